@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+namespace vellumor {
+
+// ImageFileType codes 0..20 derived from a file name; 1..16 are also the save dialog's entries.
+enum ImageFileType : int {
+    iftUnknown = 0, iftTIFF = 1, iftGIF = 2, iftJPEG = 3, iftPCX = 4, iftBMP = 5, iftICO = 6, iftPNG = 7,
+    iftTGA = 8, iftPXM = 9, iftWBMP = 10, iftJP2 = 11, iftJ2K = 12, iftPS = 13, iftPDF = 14, iftDCX = 15,
+    iftPSD = 16, iftIEV = 17, iftLYR = 18, iftALL = 19, iftAVI = 20,
+};
+
+int FileTypeFromExtension(const std::string& fileName);
+
+// Whether the name denotes a picture we can read (by extension); video extensions give allowVideo.
+bool IsReadableImageFile(const std::string& fileName, bool allowVideo);
+
+}  // namespace vellumor
