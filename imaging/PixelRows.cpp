@@ -90,7 +90,10 @@ void CopyPixels(const std::uint8_t* src, int sx, std::uint8_t* dst, int dx, int 
 void ReversePixels(const std::uint8_t* src, std::uint8_t* dst, int width, TIEPixelFormat format) {
     switch (format) {
         case ie1g:
-            for (int x = 0; x < width; ++x) SetBit(dst, x, GetBit(src, width - 1 - x));
+            // Clear first so the unused bits of the last byte are 0, not left over.
+            std::memset(dst, 0, std::size_t(width + 7) / 8);
+            for (int x = 0; x < width; ++x)
+                if (GetBit(src, width - 1 - x)) SetBit(dst, x, true);
             return;
         case ie24RGB: case ieCIELab: {
             const std::uint8_t* s = src + std::size_t(width - 1) * 3;
