@@ -1,4 +1,5 @@
 #include <cstring>
+#include <vector>
 
 #include "imaging/ParallelRows.h"
 #include "imaging/PixelRows.h"
@@ -7,17 +8,33 @@
 namespace vellumor {
 namespace {
 
+// In place, one row of scratch per band: the result is the same as building a mirrored copy, without
+// allocating a second picture.
 void FlipPixels(TIEBitmap& bitmap, TFlipDirection direction) {
     const int w = bitmap.Width(), h = bitmap.Height();
     const TIEPixelFormat format = bitmap.PixelFormat();
-    TIEBitmap out(w, h, format);
     const std::size_t rowBytes = (std::size_t(w) * BitsPerPixel(format) + 7) / 8;
     if (direction == fdHorizontal) {
-        ParallelRows(h, [&](int y) { ReversePixels(bitmap.Scanline(y), out.Scanline(y), w, format); });
+        ParallelRowBands(h, [&](int begin, int end) {
+            std::vector<std::uint8_t> scratch(rowBytes);
+            for (int y = begin; y < end; ++y) {
+                std::memcpy(scratch.data(), bitmap.Scanline(y), rowBytes);
+                ReversePixels(scratch.data(), bitmap.Scanline(y), w, format);
+            }
+        });
     } else {
-        ParallelRows(h, [&](int y) { std::memcpy(out.Scanline(y), bitmap.Scanline(h - 1 - y), rowBytes); });
+        // Pairs (y, h - 1 - y) for y in the top half; the middle row of an odd height stays.
+        ParallelRowBands(h / 2, [&](int begin, int end) {
+            std::vector<std::uint8_t> scratch(rowBytes);
+            for (int y = begin; y < end; ++y) {
+                std::uint8_t* top = bitmap.Scanline(y);
+                std::uint8_t* bottom = bitmap.Scanline(h - 1 - y);
+                std::memcpy(scratch.data(), top, rowBytes);
+                std::memcpy(top, bottom, rowBytes);
+                std::memcpy(bottom, scratch.data(), rowBytes);
+            }
+        });
     }
-    bitmap.SwapPixels(out);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ void TIEBitmap::Allocate(int width, int height, TIEPixelFormat format) {
     const int rowLen = RowLenFor(width, format);
     const std::size_t bytes = std::size_t(rowLen) * height;
     if (!(data_ && std::size_t(rowLen_) * height_ == bytes)) {
-        data_ = bytes ? std::make_unique_for_overwrite<std::uint8_t[]>(bytes) : nullptr;
+        data_ = AllocatePixelMemory(bytes);
     }
     width_ = width;
     height_ = height;
@@ -73,7 +73,7 @@ void TIEBitmap::Assign(const TIEBitmap& source) {
     if (this == &source) return;
     const std::size_t bytes = source.BitsSize();
     if (!(data_ && BitsSize() == bytes)) {
-        data_ = bytes ? std::make_unique_for_overwrite<std::uint8_t[]>(bytes) : nullptr;
+        data_ = AllocatePixelMemory(bytes);
     }
     width_ = source.width_;
     height_ = source.height_;
@@ -154,9 +154,7 @@ void TIEBitmap::Resize(int width, int height) {
     if (width < 0 || height < 0) throw EImageTooLarge("Invalid picture size");
     if (std::int64_t(width) * height > kMaxPixels) throw EImageTooLarge("Picture is too large");
     const int rowLen = RowLenFor(width, format_);
-    auto data = std::size_t(rowLen) * height != 0
-                    ? std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(rowLen) * height)
-                    : nullptr;
+    PixelMemory data = AllocatePixelMemory(std::size_t(rowLen) * height);
     const int keptRows = std::min(height, height_);
     const int keptBytes = std::min(rowLen, rowLen_);
     // Row y of the new block lies at (height - 1 - y) * rowLen: rows stay anchored at the top.

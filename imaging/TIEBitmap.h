@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "imaging/Color.h"
+#include "imaging/PixelMemory.h"
 #include "imaging/PixelFormat.h"
 
 namespace vellumor {
@@ -102,7 +103,7 @@ private:
     int height_ = 0;
     int rowLen_ = 0;
     TIEPixelFormat format_ = ienull;
-    std::unique_ptr<std::uint8_t[]> data_;
+    PixelMemory data_;
     std::unique_ptr<TIEBitmap> alpha_;
     bool isAlphaPlane_ = false;
     bool allOpaque_ = false;
