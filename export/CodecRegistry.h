@@ -36,6 +36,7 @@ struct TCodecReadContext {
 struct TCodecWriteContext {
     const TIOParams& Params;
     const TImageEnView* Document;  // the whole layered document (the PSD writer uses its layers)
+    std::string FileName = {};     // the target's name, for writers whose variant follows it (PBM/PGM/PPM)
 };
 
 using TCodecReader = std::function<void(std::span<const std::uint8_t> data, TIEBitmap& out, TCodecReadContext& ctx)>;

@@ -15,4 +15,12 @@ int FileTypeFromExtension(const std::string& fileName);
 // Whether the name denotes a picture we can read (by extension); video extensions give allowVideo.
 bool IsReadableImageFile(const std::string& fileName, bool allowVideo);
 
+// The extension with its dot ("photo.JPG" -> ".JPG"); empty when the name has none or the last
+// dot belongs to a folder name.
+std::string ExtractFileExt(const std::string& fileName);
+
+// The writer type an extension selects when saving with IOType 0 (exact, case-insensitive);
+// ioUnknown for an extension outside the save list.
+int SaveIOTypeFromExtension(const std::string& fileName);
+
 }  // namespace vellumor

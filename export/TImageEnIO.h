@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "export/TIOParams.h"
@@ -29,6 +31,8 @@ public:
     TImageEnView& Document() { return document_; }
 
 private:
+    bool LoadFromMemory(std::span<const std::uint8_t> data, const std::string& fileName, bool detectByContent);
+
     TImageEnView& document_;
 };
 
