@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <ostream>
 #include <vector>
 
 #include "ImagingTestUtil.h"
@@ -96,6 +97,10 @@ struct NoOpCase {
     bool staleFlag;  // plane all 255 but AllOpaque clear: a no-op must not recheck it
 };
 
+void PrintTo(const NoOpCase& c, std::ostream* os) {
+    *os << "amplitude " << c.amplitude << ", length " << c.waveLength << ", format " << int(c.format);
+}
+
 class WaveNoOp : public testing::TestWithParam<NoOpCase> {};
 
 TEST_P(WaveNoOp, LeavesPixelsPlaneAndFlagBitForBit) {
@@ -132,6 +137,8 @@ struct PointCase {
     int x, y;        // output pixel
     int srcX, srcY;  // the pixel it must show
 };
+
+void PrintTo(const PointCase& c, std::ostream* os) { *os << c.name; }
 
 class WaveSourcePoint : public testing::TestWithParam<PointCase> {};
 
@@ -193,6 +200,11 @@ struct ReferenceCase {
     int amplitude, waveLength, phase;
     bool radial;
 };
+
+void PrintTo(const ReferenceCase& c, std::ostream* os) {
+    *os << c.w << " x " << c.h << " format " << int(c.format) << " amplitude " << c.amplitude << " length "
+        << c.waveLength << " phase " << c.phase << (c.radial ? " radial" : "");
+}
 
 class WaveMatchesRule : public testing::TestWithParam<ReferenceCase> {};
 
