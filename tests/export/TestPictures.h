@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "export/CodecRegistry.h"
 #include "imaging/PixelConvert.h"
 #include "imaging/TIEBitmap.h"
 
@@ -66,6 +69,49 @@ public:
 private:
     std::string path_;
 };
+
+// Reads bytes with the codec of the given type; throws what the reader throws.
+inline TIEBitmap ReadAs(int ioType, const std::vector<std::uint8_t>& bytes, int frameIndex = 0,
+                        int* imageCount = nullptr) {
+    const TCodec* codec = CodecForIOType(ioType);
+    if (!codec || !codec->Read) throw std::runtime_error("no reader");
+    TIOParams params;
+    params.FrameIndex = frameIndex;
+    TCodecReadContext ctx{params, {}, {}};
+    TIEBitmap out;
+    codec->Read(bytes, out, ctx);
+    if (imageCount) *imageCount = params.ImageCount;
+    return out;
+}
+
+inline std::vector<std::uint8_t> WriteAs(int ioType, const TIEBitmap& picture, const std::string& fileName = {},
+                                         const TIOParams& params = {}) {
+    const TCodec* codec = CodecForIOType(ioType);
+    if (!codec || !codec->Write) throw std::runtime_error("no writer");
+    TCodecWriteContext ctx{params, nullptr, fileName};
+    std::vector<std::uint8_t> out;
+    codec->Write(picture, ctx, out);
+    return out;
+}
+
+// Colour of (x, y) of an ie24RGB bitmap as red, green, blue.
+struct TRgb {
+    int r, g, b;
+    friend bool operator==(const TRgb&, const TRgb&) = default;
+};
+inline TRgb PixelAt(const TIEBitmap& b, int x, int y) {
+    const std::uint8_t* p = b.Scanline(y) + 3 * x;
+    return {p[2], p[1], p[0]};
+}
+inline void SetPixel(TIEBitmap& b, int x, int y, TRgb c) {
+    std::uint8_t* p = b.Scanline(y) + 3 * x;
+    p[0] = std::uint8_t(c.b);
+    p[1] = std::uint8_t(c.g);
+    p[2] = std::uint8_t(c.r);
+}
+inline std::ostream& operator<<(std::ostream& os, const TRgb& c) {
+    return os << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
 
 inline std::string TestData(const std::string& relative) { return std::string(VELLUMOR_TEST_DATA) + "/" + relative; }
 
