@@ -52,34 +52,39 @@ INSTANTIATE_TEST_SUITE_P(ByteTable, DropAlphaPlaneFlatten,
                                          FlattenCase{1, 0, 255, 0}, FlattenCase{0, 1, 1, 0}));
 
 TEST(DropAlphaPlane, FlattenMatchesTheFloorRuleForEveryColourAndAlpha) {
-    // All c and a at once in a 256 x 256 picture, for backgrounds at the ends and in the middle.
-    for (const int k : {0, 1, 127, 128, 240, 254, 255}) {
-        TIEBitmap b(256, 256, ie24RGB);
+    // Every c and a at once: row a, column c (the last 13 columns repeat c = 0..12 so rows do not
+    // end on a multiple of 16 pixels), for backgrounds at the ends and in between.
+    constexpr int kWidth = 256 + 13;
+    for (const int k : {0, 1, 15, 127, 128, 200, 240, 254, 255}) {
+        TIEBitmap b(kWidth, 256, ie24RGB);
         TIEBitmap& plane = b.AlphaPlane();
         for (int a = 0; a < 256; ++a)
-            for (int c = 0; c < 256; ++c) {
-                test::SetPixel(b, c, a, RGB{std::uint8_t(c), std::uint8_t(255 - c), std::uint8_t(c)});
-                plane.SetPixel8(c, a, std::uint8_t(a));
+            for (int x = 0; x < kWidth; ++x) {
+                const int c = x % 256;
+                test::SetPixel(b, x, a, RGB{std::uint8_t(c), std::uint8_t(255 - c), std::uint8_t(c ^ 0x55)});
+                plane.SetPixel8(x, a, std::uint8_t(a));
             }
         b.DropAlphaPlane(true, MakeColor(std::uint8_t(k), std::uint8_t(k), std::uint8_t(k)));
         for (int a = 0; a < 256; ++a)
-            for (int c = 0; c < 256; ++c) {
+            for (int x = 0; x < kWidth; ++x) {
+                const int c = x % 256;
                 const auto expect = [&](int v) { return std::uint8_t(k + FloorDiv256((v - k) * a)); };
-                ASSERT_EQ(test::PixelAt(b, c, a), (RGB{expect(c), expect(255 - c), expect(c)}))
-                    << "k " << k << " c " << c << " a " << a;
+                ASSERT_EQ(test::PixelAt(b, x, a), (RGB{expect(c), expect(255 - c), expect(c ^ 0x55)}))
+                    << "k " << k << " c " << c << " a " << a << " column " << x;
             }
     }
 }
 
 TEST(DropAlphaPlane, ChannelsUseTheirOwnBackgroundByte) {
-    TIEBitmap b(2, 1, ie24RGB);
-    test::SetPixel(b, 0, 0, RGB{50, 50, 50});
-    test::SetPixel(b, 1, 0, RGB{50, 50, 50});
-    b.AlphaPlane().SetPixel8(0, 0, 128);
-    b.AlphaPlane().SetPixel8(1, 0, 77);
+    // Alternating alpha 128 and 77 over 40 pixels, so whole blocks of 16 and the rest both count.
+    TIEBitmap b(40, 1, ie24RGB);
+    for (int x = 0; x < 40; ++x) {
+        test::SetPixel(b, x, 0, RGB{50, 50, 50});
+        b.AlphaPlane().SetPixel8(x, 0, x % 2 ? 77 : 128);
+    }
     b.DropAlphaPlane(true, MakeColor(200, 100, 0));  // red 200, green 100, blue 0
-    EXPECT_EQ(test::PixelAt(b, 0, 0), (RGB{25, 75, 125}));
-    EXPECT_EQ(test::PixelAt(b, 1, 0), (RGB{15, 84, 154}));
+    for (int x = 0; x < 40; ++x)
+        EXPECT_EQ(test::PixelAt(b, x, 0), x % 2 ? (RGB{15, 84, 154}) : (RGB{25, 75, 125})) << x;
 }
 
 TEST(DropAlphaPlane, LeavesColoursAloneWhereThereIsNothingToBlend) {
