@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -632,6 +633,449 @@ TEST(MalformedWbmp, BadHeadersAndShortDataAreRefused) {
     };
     for (const auto& [what, data] : cases) EXPECT_TRUE(Refused(ioWBMP, data)) << what;
     EXPECT_NO_THROW(Read(ioWBMP, Bytes{0, 0, 16, 2, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// PSD
+
+void PutBE16(Bytes& b, unsigned v) {
+    b.push_back(std::uint8_t(v >> 8));
+    b.push_back(std::uint8_t(v));
+}
+void PutBE32(Bytes& b, std::uint32_t v) {
+    PutBE16(b, v >> 16);
+    PutBE16(b, v & 0xFFFF);
+}
+std::uint32_t GetBE(const Bytes& b, std::size_t& at, int n) {
+    if (at + std::size_t(n) > b.size()) throw std::runtime_error("parse past the end");
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = (v << 8) | b[at++];
+    return v;
+}
+
+// A document made in the test: raw or RLE channel planes, each `height` rows of `rowBytes`.
+struct PsdSpec {
+    int version = 1;
+    int channels = 3;
+    int width = 2, height = 1;
+    int depth = 8;
+    int mode = 3;
+    Bytes colourData = {};
+    Bytes resources = {};
+    int layerCount = 0;  // 0: empty layer section
+    int compression = 0;
+    std::vector<Bytes> planes = {};
+};
+
+// Literal packets only, except rows of one repeated byte, which become runs.
+Bytes TestPackBits(const Bytes& row) {
+    Bytes out;
+    if (row.size() >= 2 && row.size() <= 128 && std::all_of(row.begin(), row.end(), [&](auto v) { return v == row[0]; })) {
+        out.push_back(std::uint8_t(1 - int(row.size())));
+        out.push_back(row[0]);
+        return out;
+    }
+    for (std::size_t i = 0; i < row.size(); i += 128) {
+        const std::size_t n = std::min<std::size_t>(128, row.size() - i);
+        out.push_back(std::uint8_t(n - 1));
+        out.insert(out.end(), row.begin() + std::ptrdiff_t(i), row.begin() + std::ptrdiff_t(i + n));
+    }
+    return out;
+}
+
+Bytes MakePsd(const PsdSpec& s) {
+    Bytes f = {'8', 'B', 'P', 'S'};
+    PutBE16(f, unsigned(s.version));
+    f.insert(f.end(), 6, 0);
+    PutBE16(f, unsigned(s.channels));
+    PutBE32(f, std::uint32_t(s.height));
+    PutBE32(f, std::uint32_t(s.width));
+    PutBE16(f, unsigned(s.depth));
+    PutBE16(f, unsigned(s.mode));
+    PutBE32(f, std::uint32_t(s.colourData.size()));
+    f.insert(f.end(), s.colourData.begin(), s.colourData.end());
+    PutBE32(f, std::uint32_t(s.resources.size()));
+    f.insert(f.end(), s.resources.begin(), s.resources.end());
+    Bytes layers;
+    if (s.layerCount) {
+        // A layer info block holding just the count (the records themselves do not matter here).
+        PutBE32(layers, 2);
+        PutBE16(layers, std::uint16_t(std::int16_t(s.layerCount)));
+        PutBE32(layers, 0);
+    }
+    if (s.version == 2) PutBE32(f, 0);
+    PutBE32(f, std::uint32_t(layers.size()));
+    f.insert(f.end(), layers.begin(), layers.end());
+    PutBE16(f, unsigned(s.compression));
+    const std::size_t rowBytes = s.depth == 1 ? std::size_t(s.width + 7) / 8 : std::size_t(s.width) * s.depth / 8;
+    if (s.compression == 0) {
+        for (const Bytes& p : s.planes) f.insert(f.end(), p.begin(), p.end());
+    } else {
+        Bytes counts, rows;
+        for (const Bytes& p : s.planes)
+            for (int y = 0; y < s.height; ++y) {
+                const Bytes packed = TestPackBits(Bytes(p.begin() + std::ptrdiff_t(y * rowBytes), p.begin() + std::ptrdiff_t((y + 1) * rowBytes)));
+                if (s.version == 2) PutBE32(counts, std::uint32_t(packed.size()));
+                else PutBE16(counts, unsigned(packed.size()));
+                rows.insert(rows.end(), packed.begin(), packed.end());
+            }
+        f.insert(f.end(), counts.begin(), counts.end());
+        f.insert(f.end(), rows.begin(), rows.end());
+    }
+    return f;
+}
+
+TEST(PsdCodec, ReadsEachColourModeAndDepth) {
+    Bytes indexedColours(768, 0);
+    for (int i = 0; i < 256; ++i) {
+        indexedColours[i] = std::uint8_t(i);            // red
+        indexedColours[256 + i] = std::uint8_t(255 - i); // green
+        indexedColours[512 + i] = 7;                    // blue
+    }
+    // Transparency index 9 in the resources.
+    Bytes transparentIndex = {'8', 'B', 'I', 'M', 0x04, 0x17, 0, 0, 0, 0, 0, 2, 0, 9};
+    struct Case {
+        const char* what;
+        PsdSpec spec;
+        TIEPixelFormat format;
+        std::vector<Rgba> expected;  // 3 x 1
+    };
+    const std::vector<Case> cases = {
+        {"rgb 8", {.channels = 3, .width = 3, .planes = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}}, ie24RGB,
+         {{1, 4, 7}, {2, 5, 8}, {3, 6, 9}}},
+        {"rgb 8 with an alpha channel and a negative layer count",
+         {.channels = 4, .width = 3, .layerCount = -1, .planes = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {0, 128, 255}}},
+         ie24RGB, {{1, 4, 7, 0}, {2, 5, 8, 128}, {3, 6, 9, 255}}},
+        {"rgb 8 with an extra channel that is not transparency",
+         {.channels = 4, .width = 3, .layerCount = 1, .planes = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {0, 128, 255}}},
+         ie24RGB, {{1, 4, 7}, {2, 5, 8}, {3, 6, 9}}},
+        {"rgb 16",
+         {.channels = 3, .width = 3, .depth = 16,
+          .planes = {{0, 0, 0xFF, 0xFF, 0x80, 0x00}, {0x7F, 0x7F, 0x80, 0x80, 0x01, 0x00}, {0, 0x80, 0x12, 0x34, 0xFE, 0xFF}}},
+         ie24RGB, {{0, 127, 0}, {255, 128, 18}, {128, 1, 254}}},
+        {"gray 8 RLE", {.channels = 1, .width = 3, .mode = 1, .compression = 1, .planes = {{0, 100, 255}}}, ie8g,
+         {{0, 0, 0}, {100, 100, 100}, {255, 255, 255}}},
+        {"gray 16", {.channels = 1, .width = 3, .depth = 16, .mode = 1, .planes = {{0x12, 0x00, 0xAB, 0xCD, 0xFF, 0xFF}}},
+         ie8g, {{18, 18, 18}, {171, 171, 171}, {255, 255, 255}}},
+        {"duotone as gray", {.channels = 1, .width = 3, .mode = 8, .colourData = Bytes(20, 0), .planes = {{5, 6, 7}}},
+         ie8g, {{5, 5, 5}, {6, 6, 6}, {7, 7, 7}}},
+        {"indexed", {.channels = 1, .width = 3, .mode = 2, .colourData = indexedColours, .planes = {{0, 9, 200}}}, ie8p,
+         {{0, 255, 7}, {9, 246, 7}, {200, 55, 7}}},
+        {"indexed with a transparent index",
+         {.channels = 1, .width = 3, .mode = 2, .colourData = indexedColours, .resources = transparentIndex,
+          .planes = {{0, 9, 200}}},
+         ie8p, {{0, 255, 7, 255}, {9, 246, 7, 0}, {200, 55, 7, 255}}},
+        {"bitmap, 1 is black", {.channels = 1, .width = 3, .depth = 1, .mode = 0, .planes = {{0xA0}}}, ie1g,
+         {{0, 0, 0}, {255, 255, 255}, {0, 0, 0}}},
+        {"cmyk, stored as 255 minus ink",
+         {.channels = 4, .width = 3, .mode = 4, .planes = {{255, 0, 128}, {255, 255, 255}, {255, 255, 255}, {255, 255, 128}}},
+         ie24RGB, {{255, 255, 255}, {0, 255, 255}, {64, 128, 128}}},
+        {"large-document variant, RLE", {.version = 2, .channels = 3, .width = 3, .compression = 1,
+                                         .planes = {{9, 9, 9}, {1, 2, 3}, {200, 201, 202}}},
+         ie24RGB, {{9, 1, 200}, {9, 2, 201}, {9, 3, 202}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int count = 0;
+        const TIEBitmap b = Read(ioPSD, MakePsd(c.spec), 0, &count);
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(b.PixelFormat(), c.format);
+        const bool expectAlpha = std::any_of(c.expected.begin(), c.expected.end(), [](const Rgba& p) { return p.a != 255; });
+        EXPECT_EQ(b.HasAlphaPlane(), expectAlpha);
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(PixelAt(b, x, 0), c.expected[x]) << x;
+    }
+}
+
+TEST(PsdCodec, ReadsSampleFiles) {
+    for (const char* name : {"rgba", "negative_top_left_layer", "negative_layer_count", "hopper_merged",
+                             "psd-oob-write-overflow"}) {
+        SCOPED_TRACE(name);
+        const TIEBitmap b = Read(ioPSD, LoadFile(DataPath(std::string("psd/") + name + ".psd")));
+        EXPECT_TRUE(SamePixels(LoadReference(DataPath(std::string("psd/") + name + ".ref.png")), b));
+    }
+    EXPECT_TRUE(Read(ioPSD, LoadFile(DataPath("psd/rgba.psd"))).HasAlphaPlane());
+    // Layer records reaching outside the canvas do not concern the merged picture.
+    EXPECT_EQ(Read(ioPSD, LoadFile(DataPath("psd/psd-oob-write-x.psd"))).Width(), 1);
+}
+
+TEST(PsdCodec, SinglePictureRoundTripWithAndWithoutAlpha) {
+    TIEBitmap pic = Pattern24(300, 7);  // rows longer than one PackBits packet
+    for (int x = 100; x < 250; ++x) SetPixel(pic, x, 3, {9, 9, 9});
+    for (bool alpha : {false, true}) {
+        SCOPED_TRACE(alpha);
+        if (alpha)
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 300; ++x) pic.AlphaPlane().SetPixel8(x, y, std::uint8_t(x + y));
+        const Bytes file = Write(ioPSD, pic);
+        EXPECT_EQ(file[13], alpha ? 4 : 3);  // channels of the merged picture
+        const TIEBitmap back = Read(ioPSD, file);
+        EXPECT_EQ(back.HasAlphaPlane(), alpha);
+        EXPECT_TRUE(SamePixels(pic, back));
+    }
+    // Gray and palette pictures are stored as their colours.
+    TIEBitmap gray(4, 2, ie8g);
+    gray.Fill(66);
+    EXPECT_TRUE(SamePixels(gray, Read(ioPSD, Write(ioPSD, gray))));
+}
+
+// What the test reads back from a written document's layer records.
+struct ParsedLayer {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    int opacity = 0, flags = 0;
+    std::string name;
+    std::u16string unicodeName;
+    std::map<int, Bytes> planes;  // channel id -> decoded samples, row after row
+};
+struct ParsedPsd {
+    int version = 0, channels = 0, width = 0, height = 0, layerCount = 0;
+    std::vector<ParsedLayer> layers;
+};
+
+Bytes TestUnpackRow(const Bytes& f, std::size_t& at, std::size_t packed, std::size_t width) {
+    Bytes row;
+    const std::size_t end = at + packed;
+    while (at < end) {
+        const int n = std::int8_t(f.at(at++));
+        if (n >= 0) {
+            for (int i = 0; i <= n; ++i) row.push_back(f.at(at++));
+        } else if (n != -128) {
+            const std::uint8_t v = f.at(at++);
+            row.insert(row.end(), std::size_t(1 - n), v);
+        }
+    }
+    if (row.size() != width) throw std::runtime_error("row of " + std::to_string(row.size()) + " bytes");
+    return row;
+}
+
+ParsedPsd ParseLayers(const Bytes& f) {
+    ParsedPsd p;
+    std::size_t at = 4;
+    p.version = int(GetBE(f, at, 2));
+    const bool psb = p.version == 2;
+    at += 6;
+    p.channels = int(GetBE(f, at, 2));
+    p.height = int(GetBE(f, at, 4));
+    p.width = int(GetBE(f, at, 4));
+    at += 4;
+    at += GetBE(f, at, 4);  // colour data
+    at += GetBE(f, at, 4);  // resources
+    const std::size_t sectionLength = psb ? (std::size_t(GetBE(f, at, 4)) << 32) | GetBE(f, at, 4) : GetBE(f, at, 4);
+    const std::size_t sectionEnd = at + sectionLength;
+    psb ? (GetBE(f, at, 4), GetBE(f, at, 4)) : GetBE(f, at, 4);
+    p.layerCount = std::int16_t(GetBE(f, at, 2));
+    std::vector<std::vector<std::pair<int, std::size_t>>> channelLengths;
+    for (int i = 0; i < std::abs(p.layerCount); ++i) {
+        ParsedLayer l;
+        l.top = std::int32_t(GetBE(f, at, 4));
+        l.left = std::int32_t(GetBE(f, at, 4));
+        l.bottom = std::int32_t(GetBE(f, at, 4));
+        l.right = std::int32_t(GetBE(f, at, 4));
+        const int n = int(GetBE(f, at, 2));
+        auto& lengths = channelLengths.emplace_back();
+        for (int c = 0; c < n; ++c) {
+            const int id = std::int16_t(GetBE(f, at, 2));
+            const std::size_t length = psb ? (std::size_t(GetBE(f, at, 4)) << 32) | GetBE(f, at, 4) : GetBE(f, at, 4);
+            lengths.push_back({id, length});
+        }
+        if (std::string(f.begin() + std::ptrdiff_t(at), f.begin() + std::ptrdiff_t(at + 8)) != "8BIMnorm")
+            throw std::runtime_error("blend mode");
+        at += 8;
+        l.opacity = f.at(at++);
+        at++;  // clipping
+        l.flags = f.at(at++);
+        at++;
+        const std::size_t extraLength = GetBE(f, at, 4);
+        const std::size_t extraEnd = at + extraLength;
+        at += GetBE(f, at, 4);  // mask
+        at += GetBE(f, at, 4);  // blending ranges
+        const int nameLength = f.at(at);
+        l.name.assign(f.begin() + std::ptrdiff_t(at + 1), f.begin() + std::ptrdiff_t(at + 1 + nameLength));
+        at += ((nameLength + 1 + 3) / 4) * 4;
+        while (at < extraEnd) {
+            at += 4;  // 8BIM
+            const std::string key(f.begin() + std::ptrdiff_t(at), f.begin() + std::ptrdiff_t(at + 4));
+            at += 4;
+            const std::size_t length = GetBE(f, at, 4);
+            std::size_t d = at;
+            if (key == "luni") {
+                const std::uint32_t chars = GetBE(f, d, 4);
+                for (std::uint32_t k = 0; k < chars; ++k) l.unicodeName.push_back(char16_t(GetBE(f, d, 2)));
+            }
+            at += length;
+        }
+        if (at != extraEnd) throw std::runtime_error("extra data length");
+        p.layers.push_back(l);
+    }
+    for (std::size_t i = 0; i < p.layers.size(); ++i) {
+        ParsedLayer& l = p.layers[i];
+        const std::size_t w = std::size_t(l.right - l.left), h = std::size_t(l.bottom - l.top);
+        for (const auto& [id, length] : channelLengths[i]) {
+            const std::size_t end = at + length;
+            if (GetBE(f, at, 2) != 1) throw std::runtime_error("compression");
+            std::vector<std::size_t> counts;
+            for (std::size_t y = 0; y < h; ++y) counts.push_back(GetBE(f, at, psb ? 4 : 2));
+            Bytes& plane = l.planes[id];
+            for (std::size_t y = 0; y < h; ++y) {
+                const Bytes row = TestUnpackRow(f, at, counts[y], w);
+                plane.insert(plane.end(), row.begin(), row.end());
+            }
+            if (at != end) throw std::runtime_error("channel length");
+        }
+    }
+    if (at > sectionEnd) throw std::runtime_error("layer section length");
+    return p;
+}
+
+Bytes PlaneOf(const TIEBitmap& b, int channel) {  // 0 red, 1 green, 2 blue, -1 alpha
+    Bytes out;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) {
+            const Rgba c = PixelAt(b, x, y);
+            out.push_back(channel == 0 ? c.r : channel == 1 ? c.g : channel == 2 ? c.b : c.a);
+        }
+    return out;
+}
+
+TEST(PsdCodec, LayeredDocumentStoresEveryLayerAndTheMergedPicture) {
+    // Layer 0: opaque 4 x 3 at (0, 0). Layer 1: 2 x 2 at (3, -1), reaching past the right and top
+    // edges, with alpha 255, 0 / 128, 40.
+    TImageEnView doc;
+    TIEBitmap& lower = doc.ImageLayerAt(0).Image();
+    lower.Allocate(4, 3, ie24RGB);
+    lower.Fill(MakeColor(10, 20, 30));
+    doc.AddLayer();
+    TIEImageLayer& upper = doc.ImageLayerAt(1);
+    upper.Image().Allocate(2, 2, ie24RGB);
+    upper.Image().Fill(MakeColor(250, 200, 100));
+    TIEBitmap& a = upper.Image().AlphaPlane();
+    a.SetPixel8(0, 0, 255); a.SetPixel8(1, 0, 0); a.SetPixel8(0, 1, 128); a.SetPixel8(1, 1, 40);
+    upper.PosX = 3;
+    upper.PosY = -1;
+    upper.Name = "Reflet \xC3\xA9t\xC3\xA9";  // UTF-8, stored as Unicode beside an ASCII stand-in
+
+    const Bytes file = Write(ioPSD, doc.CurrentBitmap(), &doc, "out.psd");
+    // The merged picture covers both layers: 5 x 4, layer 0 one row down.
+    const TIEBitmap merged = Read(ioPSD, file);
+    ASSERT_EQ(merged.Width(), 5);
+    ASSERT_EQ(merged.Height(), 4);
+    const Rgba lowerColour{10, 20, 30}, upperColour{250, 200, 100}, none{0, 0, 0, 0};
+    // Alpha 128 over opaque: (128 x 250 + 127 x 10) / 255 = 130.47 for red, likewise 110 and 65.
+    const std::vector<std::vector<Rgba>> expected = {
+        {none, none, none, upperColour, {250, 200, 100, 0}},
+        {lowerColour, lowerColour, lowerColour, {130, 110, 65}, {250, 200, 100, 40}},
+        {lowerColour, lowerColour, lowerColour, lowerColour, none},
+        {lowerColour, lowerColour, lowerColour, lowerColour, none},
+    };
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(PixelAt(merged, x, y), expected[y][x]) << x << "," << y;
+
+    const ParsedPsd p = ParseLayers(file);
+    EXPECT_EQ(p.version, 1);
+    EXPECT_EQ(p.layerCount, -2);  // merged transparency in the fourth channel
+    ASSERT_EQ(p.layers.size(), 2u);
+    const ParsedLayer& l0 = p.layers[0];
+    const ParsedLayer& l1 = p.layers[1];
+    EXPECT_EQ((std::vector<int>{l0.top, l0.left, l0.bottom, l0.right}), (std::vector<int>{1, 0, 4, 4}));
+    EXPECT_EQ((std::vector<int>{l1.top, l1.left, l1.bottom, l1.right}), (std::vector<int>{0, 3, 2, 5}));
+    EXPECT_EQ(l0.name, "Layer 1");
+    EXPECT_EQ(l1.name, "Reflet ?t?");
+    EXPECT_EQ(l1.unicodeName, u"Reflet \u00E9t\u00E9");
+    EXPECT_EQ(l0.opacity, 255);
+    EXPECT_EQ(l1.flags & 2, 0);
+    for (int c : {0, 1, 2, -1}) {
+        EXPECT_EQ(l0.planes.at(c), PlaneOf(lower, c)) << c;
+        EXPECT_EQ(l1.planes.at(c), PlaneOf(upper.Image(), c)) << c;
+    }
+}
+
+TEST(PsdCodec, LayerTransparencyOpacityAndVisibility) {
+    TImageEnView doc;
+    TIEBitmap& base = doc.ImageLayerAt(0).Image();
+    base.Allocate(3, 1, ie24RGB);
+    base.Fill(MakeColor(0, 0, 255));
+    base.AlphaPlane().SetPixel8(0, 0, 200);
+    base.AlphaPlane().SetPixel8(1, 0, 60);
+    base.AlphaPlane().SetPixel8(2, 0, 255);
+    TIELayer& l0 = doc.LayerAt(0);
+    l0.Transparency = 100;  // caps the samples
+    l0.Opacity = 0.5;       // then halves them, fraction dropped
+    doc.AddLayer();
+    doc.LayerAt(1).Visible = false;
+    const Bytes file = Write(ioPSD, doc.CurrentBitmap(), &doc);
+    const ParsedPsd p = ParseLayers(file);
+    ASSERT_EQ(p.layers.size(), 2u);
+    EXPECT_EQ(p.layers[0].planes.at(-1), (Bytes{50, 30, 50}));
+    EXPECT_EQ(p.layers[1].flags & 2, 2);  // hidden
+    // The hidden layer adds nothing to the merged picture.
+    const TIEBitmap merged = Read(ioPSD, file);
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(PixelAt(merged, x, 0), (Rgba{0, 0, 255, std::uint8_t(x == 1 ? 30 : 50)})) << x;
+}
+
+TEST(PsdCodec, SingleLayerDocumentAndLargeDocumentVariant) {
+    TImageEnView doc;
+    TIEBitmap& b = doc.ImageLayerAt(0).Image();
+    b = Pattern24(6, 5);
+    b.AlphaPlane().SetPixel8(2, 2, 7);
+    for (const char* name : {"one.psd", "one.psb"}) {
+        SCOPED_TRACE(name);
+        const Bytes file = Write(ioPSD, b, &doc, name);
+        const ParsedPsd p = ParseLayers(file);
+        EXPECT_EQ(p.version, std::string(name).ends_with(".psb") ? 2 : 1);
+        ASSERT_EQ(p.layers.size(), 1u);
+        EXPECT_EQ(p.layerCount, -1);
+        EXPECT_EQ(p.layers[0].planes.at(-1), PlaneOf(b, -1));
+        EXPECT_TRUE(SamePixels(b, Read(ioPSD, file)));
+    }
+}
+
+TEST(MalformedPsd, HeadersThatLieAndBrokenSectionsAreRefused) {
+    const PsdSpec good{.channels = 3, .width = 2, .height = 2, .planes = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}}};
+    PsdSpec goodRle = good;
+    goodRle.compression = 1;
+    ASSERT_NO_THROW(Read(ioPSD, MakePsd(good)));
+    ASSERT_NO_THROW(Read(ioPSD, MakePsd(goodRle)));
+    struct Mutation {
+        const char* what;
+        bool rle;
+        std::function<void(PsdSpec&)> spec;
+        std::function<void(Bytes&)> bytes;
+    };
+    auto none = [](Bytes&) {};
+    auto same = [](PsdSpec&) {};
+    const std::vector<Mutation> mutations = {
+        {"signature", false, same, [](Bytes& b) { b[3] = 'T'; }},
+        {"version 3", false, [](PsdSpec& s) { s.version = 3; }, none},
+        {"no channels", false, [](PsdSpec& s) { s.channels = 0; }, none},
+        {"57 channels", false, [](PsdSpec& s) { s.channels = 57; }, none},
+        {"zero width", false, [](PsdSpec& s) { s.width = 0; }, none},
+        {"width over the format's limit", false, [](PsdSpec& s) { s.width = 30001; }, none},
+        {"depth 7", false, [](PsdSpec& s) { s.depth = 7; }, none},
+        {"32-bit samples", false, [](PsdSpec& s) { s.depth = 32; }, none},
+        {"colour mode 5", false, [](PsdSpec& s) { s.mode = 5; }, none},
+        {"Lab", false, [](PsdSpec& s) { s.mode = 9; }, none},
+        {"bitmap mode with 8 bits", false, [](PsdSpec& s) { s.mode = 0; }, none},
+        {"1 bit in RGB", false, [](PsdSpec& s) { s.depth = 1; }, none},
+        {"RGB with two channels", false, [](PsdSpec& s) { s.channels = 2; }, none},
+        {"indexed without a colour table", false, [](PsdSpec& s) { s.mode = 2; s.channels = 1; }, none},
+        {"colour data longer than the file", false, same, [](Bytes& b) { b[26] = 0x7F; }},
+        {"layer section longer than the file", false, same, [](Bytes& b) { b[34] = 0x7F; }},
+        {"zip compression", false, [](PsdSpec& s) { s.compression = 2; }, none},
+        {"raw data short", false, same, [](Bytes& b) { b.pop_back(); }},
+        {"more rows than data", false, [](PsdSpec& s) { s.height = 3; }, none},
+        {"row table cut", true, same, [](Bytes& b) { b.resize(40 + 6); }},
+        {"rows run past the end", true, same, [](Bytes& b) { b.pop_back(); }},
+        {"row shorter than the width", true, same, [](Bytes& b) { b[40 + 1] = 2; b[40 + 12] = 0; }},
+        {"header cut", false, same, [](Bytes& b) { b.resize(20); }},
+    };
+    for (const Mutation& m : mutations) {
+        PsdSpec spec = m.rle ? goodRle : good;
+        m.spec(spec);
+        Bytes bad = MakePsd(spec);
+        m.bytes(bad);
+        EXPECT_TRUE(Refused(ioPSD, bad)) << m.what;
+    }
+    EXPECT_TRUE(Refused(ioPSD, LoadFile(DataPath("psd/combined_larger_than_size.psd"))));
 }
 
 }  // namespace
