@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -32,6 +33,21 @@ inline std::uint8_t RoundToByte(double v) {
 // Below this a weight could be subnormal, where x * a / a need not come back to x: such weights
 // take the full formula.
 constexpr double kNormal = 0x1p-900;
+
+bool AllBytesAre(const std::uint8_t* p, int n, std::uint8_t v) {
+    unsigned diff = 0;
+    for (int i = 0; i < n; ++i) diff |= unsigned(p[i] ^ v);
+    return diff == 0;
+}
+
+bool NoZeroBytes(const std::uint8_t* p, int n) {
+    unsigned least = 255;
+    for (int i = 0; i < n; ++i) least = std::min(least, unsigned(p[i]));
+    return least != 0;
+}
+
+// How a pixel where both layers lie gets its colour.
+enum : int { kTakeUpper = 0, kTakeLower = 1, kCoverageOne = 2, kGeneral = 3 };
 
 // Position on the canvas, truncated toward zero; far-off values are pulled in so the geometry
 // cannot overflow (the result would be refused as too large anyway).
@@ -290,8 +306,46 @@ void MergeLayers(TIELayer& lower, TIELayer& upper, TIELayer* mask, TIEBitmap& ta
     std::array<int, 6> cuts = {0, l0, l1, u0, u1, W};
     std::sort(cuts.begin(), cuts.end());
 
+    // Where both layers lie, the result alpha and the way the colour comes out depend only on the
+    // two alpha samples (U's already limited by the mask): work them out once per pair.
+    std::vector<std::uint16_t> pairs;
+    if (std::max(l0, u0) < std::min(l1, u1)) {
+        pairs.resize(256 * 256);
+        for (int aU = 0; aU < 256; ++aU)
+            for (int aL = 0; aL < 256; ++aL) {
+                const double AU = U.weight[aU], AL = L.weight[aL];
+                const double w = (1 - AU) * AL;
+                const double A = AU + w;
+                int kind;
+                if (A == 0 || (w == 0 && AU >= kNormal)) {
+                    kind = kTakeUpper;  // only U counts: (K * AU) / AU rounds back to K
+                } else if (AU == 0 && w >= kNormal) {
+                    kind = kTakeLower;  // only L counts: (L * w) / w rounds back to L
+                } else if (A == 1) {
+                    kind = kCoverageOne;  // dividing by 1 changes nothing
+                } else {
+                    kind = kGeneral;
+                }
+                pairs[std::size_t(aU) << 8 | std::size_t(aL)] = std::uint16_t(kind << 8 | RoundToByte(A * 255));
+            }
+    }
+    // Shortcuts that the table proves exact: over L's alpha 0, every U sample comes out as it is;
+    // U's alpha 255 hides L completely.
+    // U's alpha 0 shows L as it is (and U's colour where L's alpha is 0 too).
+    bool clearLowerTakesUpper = !pairs.empty(), opaqueUpperCovers = !pairs.empty(),
+         clearUpperTakesLower = !pairs.empty() && pairs[0] == (kTakeUpper << 8 | 0);
+    for (int a = 0; a < 256 && !pairs.empty(); ++a) {
+        clearLowerTakesUpper = clearLowerTakesUpper && pairs[std::size_t(a) << 8] == (kTakeUpper << 8 | a);
+        opaqueUpperCovers = opaqueUpperCovers && pairs[std::size_t(255) << 8 | a] == (kTakeUpper << 8 | 255);
+        if (a > 0) clearUpperTakesLower = clearUpperTakesLower && pairs[std::size_t(a)] == (kTakeLower << 8 | a);
+    }
+    std::atomic<bool> transparent{false};
+
     ParallelRowBands(H, [&](int begin, int end) {
         std::vector<std::uint8_t> lBuf, uBuf;
+        std::vector<std::uint8_t> kindRow(static_cast<std::size_t>(W));
+        const std::uint16_t* pairTable = pairs.data();
+        bool bandTransparent = false;
         std::vector<std::uint8_t> maskRow(static_cast<std::size_t>(W));
         auto view = [&](const Source& s, std::int64_t offset, std::int64_t canvasY, std::vector<std::uint8_t>& buf) {
             const std::int64_t r = canvasY - s.y;
@@ -344,29 +398,70 @@ void MergeLayers(TIELayer& lower, TIELayer& upper, TIELayer* mask, TIEBitmap& ta
                 std::uint8_t* o = out + 3 * std::size_t(x0);
                 std::uint8_t* oa = outA + x0;
                 const int n = x1 - x0;
-                if (inL && inU) {
-                    for (int i = 0; i < n; ++i, o += 3, lc += 3, uc += 3) {
-                        const int aU = limit ? std::min(ua[i], limit[x0 + i]) : ua[i];
-                        const double AL = L.weight[la[i]];
-                        const double AU = U.weight[aU];
-                        const double w = (1 - AU) * AL;
-                        const double A = AU + w;
-                        if (A == 0 || (w == 0 && AU >= kNormal)) {
-                            // Only U counts: (K * AU) / AU rounds back to K.
-                            o[0] = uc[0]; o[1] = uc[1]; o[2] = uc[2];
-                        } else if (AU == 0 && w >= kNormal) {
-                            // Only L counts: (L * w) / w rounds back to L.
-                            o[0] = lc[0]; o[1] = lc[1]; o[2] = lc[2];
-                        } else if (A == 1) {
-                            o[0] = RoundToByte(uc[0] * AU + lc[0] * w);
-                            o[1] = RoundToByte(uc[1] * AU + lc[1] * w);
-                            o[2] = RoundToByte(uc[2] * AU + lc[2] * w);
-                        } else {
-                            o[0] = RoundToByte((uc[0] * AU + lc[0] * w) / A);
-                            o[1] = RoundToByte((uc[1] * AU + lc[1] * w) / A);
-                            o[2] = RoundToByte((uc[2] * AU + lc[2] * w) / A);
+                if (inL && inU && !limit && clearLowerTakesUpper && AllBytesAre(la, n, 0)) {
+                    // U over a transparent part of L (the reflection on its canvas): U as it is.
+                    std::memcpy(o, uc, std::size_t(n) * 3);
+                    std::memcpy(oa, ua, std::size_t(n));
+                } else if (inL && inU && !limit && opaqueUpperCovers && AllBytesAre(ua, n, 255)) {
+                    std::memcpy(o, uc, std::size_t(n) * 3);
+                    std::memset(oa, 255, std::size_t(n));
+                } else if (inL && inU && !limit && clearUpperTakesLower && AllBytesAre(ua, n, 0)) {
+                    // Nothing of U here (also U's rows above or below it): L as it is, except that
+                    // where L is transparent too the colour is U's.
+                    std::memcpy(o, lc, std::size_t(n) * 3);
+                    std::memcpy(oa, la, std::size_t(n));
+                    if (!NoZeroBytes(la, n))
+                        for (int i = 0; i < n; ++i)
+                            if (la[i] == 0) std::memcpy(o + 3 * i, uc + 3 * i, 3);
+                } else if (inL && inU) {
+                    // First the alpha and the kind of every pixel from the pair table ...
+                    std::uint8_t* kinds = kindRow.data();
+                    unsigned anyKind = 0, allKinds = 0xFF;
+                    if (limit) {
+                        const std::uint8_t* lim = limit + x0;
+                        for (int i = 0; i < n; ++i) {
+                            const std::uint16_t e = pairTable[std::size_t(std::min(ua[i], lim[i])) << 8 | la[i]];
+                            oa[i] = std::uint8_t(e);
+                            kinds[i] = std::uint8_t(e >> 8);
                         }
-                        oa[i] = RoundToByte(A * 255);
+                    } else {
+                        for (int i = 0; i < n; ++i) {
+                            const std::uint16_t e = pairTable[std::size_t(ua[i]) << 8 | la[i]];
+                            oa[i] = std::uint8_t(e);
+                            kinds[i] = std::uint8_t(e >> 8);
+                        }
+                    }
+                    for (int i = 0; i < n; ++i) {
+                        anyKind |= kinds[i];
+                        allKinds &= kinds[i];
+                    }
+                    // ... then the colours: one copy when every pixel takes the same layer's colour
+                    // as it is (a reflection over the transparent part of the canvas), else pixel
+                    // by pixel.
+                    if (anyKind == allKinds && anyKind <= kTakeLower) {
+                        std::memcpy(o, anyKind == kTakeUpper ? uc : lc, std::size_t(n) * 3);
+                    } else {
+                        for (int i = 0; i < n; ++i, o += 3, lc += 3, uc += 3) {
+                            switch (kinds[i]) {
+                                case kTakeUpper: o[0] = uc[0]; o[1] = uc[1]; o[2] = uc[2]; break;
+                                case kTakeLower: o[0] = lc[0]; o[1] = lc[1]; o[2] = lc[2]; break;
+                                default: {
+                                    const int aU = limit ? std::min(ua[i], limit[x0 + i]) : ua[i];
+                                    const double AU = U.weight[aU];
+                                    const double w = (1 - AU) * L.weight[la[i]];
+                                    const double A = AU + w;
+                                    if (kinds[i] == kCoverageOne) {
+                                        o[0] = RoundToByte(uc[0] * AU + lc[0] * w);
+                                        o[1] = RoundToByte(uc[1] * AU + lc[1] * w);
+                                        o[2] = RoundToByte(uc[2] * AU + lc[2] * w);
+                                    } else {
+                                        o[0] = RoundToByte((uc[0] * AU + lc[0] * w) / A);
+                                        o[1] = RoundToByte((uc[1] * AU + lc[1] * w) / A);
+                                        o[2] = RoundToByte((uc[2] * AU + lc[2] * w) / A);
+                                    }
+                                }
+                            }
+                        }
                     }
                 } else if (inL) {
                     std::memcpy(o, lc, std::size_t(n) * 3);
@@ -386,12 +481,22 @@ void MergeLayers(TIELayer& lower, TIELayer& upper, TIELayer* mask, TIEBitmap& ta
                     std::memset(oa, 0, std::size_t(n));
                 }
             }
+            // The rescan of the plane, done while the row is still in the cache.
+            if (!bandTransparent) {
+                unsigned all = 255;
+                for (int x = 0; x < W; ++x) all &= outA[x];
+                bandTransparent = all != 255;
+            }
         }
+        if (bandTransparent) transparent = true;
     });
 
     // The result keeps a plane only when something in it is not fully opaque.
-    plane.RecheckAllOpaque();
-    if (plane.AllOpaque()) target.DropAlphaPlane(false);
+    if (transparent) {
+        plane.SetAllOpaque(false);
+    } else {
+        target.DropAlphaPlane(false);
+    }
 }
 
 }  // namespace vellumor

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -399,6 +401,179 @@ TEST(MergeLayers, ThreadSplitGivesTheSingleThreadedResult) {
     EXPECT_EQ(rows[0], rows[1]);
     EXPECT_EQ(planes[0], planes[1]);
 }
+
+// --- the whole result against the rule, pixel by pixel ---
+
+// Pseudo-random bytes with long runs of 0 and 255 so whole-row shortcuts and mixed rows both occur.
+struct Bytes {
+    std::uint32_t state;
+    std::uint8_t Next() {
+        state = state * 1664525u + 1013904223u;
+        return std::uint8_t(state >> 24);
+    }
+};
+
+void FillRandom(TIEImageLayer& layer, int w, int h, std::uint32_t seed, bool withPlane) {
+    Bytes rnd{seed};
+    TIEBitmap& b = layer.Image();
+    b.Allocate(w, h, ie24RGB);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < 3 * w; ++x) b.Scanline(y)[x] = rnd.Next();
+    if (!withPlane) return;
+    TIEBitmap& plane = b.AlphaPlane();
+    for (int y = 0; y < h; ++y) {
+        const int mode = y % 4;  // all 0, all 255, mixed with runs, random
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t r = rnd.Next();
+            const std::uint8_t v = mode == 0 ? 0 : mode == 1 ? 255 : mode == 2 ? (r < 80 ? 0 : r > 170 ? 255 : r) : r;
+            plane.SetPixel8(x, y, v);
+        }
+    }
+}
+
+struct ReferenceLayer {
+    const TIEBitmap* b;
+    std::int64_t x, y;
+    int t;
+    double o;
+    bool visible;
+    int Alpha(int col, int row) const {
+        if (!visible) return 0;
+        return b->HasAlphaPlane() ? b->AlphaPlaneIfAny()->GetPixel8(col, row) : 255;
+    }
+};
+
+std::uint8_t RoundClamp(double v) { return std::uint8_t(std::clamp(std::nearbyint(v), 0.0, 255.0)); }
+
+// Geometry, the four column cases and the blend exactly as stated, without any shortcut.
+TIEBitmap ReferenceMerge(const TIELayer& lower, const TIELayer& upper, const TIEImageLayer* mask, bool crop,
+                         TColor emptyColor) {
+    ReferenceLayer L{lower.Bitmap(), std::int64_t(std::trunc(lower.PosX)), std::int64_t(std::trunc(lower.PosY)),
+                     lower.Transparency, lower.Opacity, lower.Visible};
+    ReferenceLayer U{upper.Bitmap(), std::int64_t(std::trunc(upper.PosX)), std::int64_t(std::trunc(upper.PosY)),
+                     upper.Transparency, upper.Opacity, upper.Visible};
+    std::int64_t mx = mask ? std::int64_t(std::trunc(mask->PosX)) : 0, my = mask ? std::int64_t(std::trunc(mask->PosY)) : 0;
+    if (L.x < 0) { U.x -= L.x; mx -= L.x; L.x = 0; }
+    if (L.y < 0) { U.y -= L.y; my -= L.y; L.y = 0; }
+    if (!crop) {
+        if (U.x < 0) { L.x -= U.x; mx -= U.x; U.x = 0; }
+        if (U.y < 0) { L.y -= U.y; my -= U.y; U.y = 0; }
+    }
+    const int lw = L.b->Width(), lh = L.b->Height(), uw = U.b->Width(), uh = U.b->Height();
+    const std::int64_t left = crop ? L.x : std::min(L.x, U.x), top = crop ? L.y : std::min(L.y, U.y);
+    const std::int64_t right = crop ? L.x + lw : std::max(L.x + lw, U.x + uw);
+    const std::int64_t bottom = crop ? L.y + lh : std::max(L.y + lh, U.y + uh);
+    TIEBitmap out(int(right - left), int(bottom - top), ie24RGB);
+    TIEBitmap& plane = out.AlphaPlane();
+    const RGB empty = SplitColor(emptyColor);
+    for (int Y = 0; Y < out.Height(); ++Y)
+        for (int X = 0; X < out.Width(); ++X) {
+            const std::int64_t cx = left + X, cy = top + Y;
+            const std::int64_t lc = cx - L.x, lr = cy - L.y, uc = cx - U.x, ur = cy - U.y;
+            const bool inL = lc >= 0 && lc < lw, inU = uc >= 0 && uc < uw;
+            const bool rowL = lr >= 0 && lr < lh, rowU = ur >= 0 && ur < uh;
+            const RGB cL = inL && rowL ? test::PixelAt(*L.b, int(lc), int(lr)) : empty;
+            const RGB cU = inU && rowU ? test::PixelAt(*U.b, int(uc), int(ur)) : empty;
+            const int aL = inL && rowL ? L.Alpha(int(lc), int(lr)) : 0;
+            int aU = inU && rowU ? U.Alpha(int(uc), int(ur)) : 0;
+            if (mask) {
+                const std::int64_t mc = cx - mx, mr = cy - my;
+                const TIEBitmap& m = mask->Image();
+                const bool inMask = mc >= 0 && mc < m.Width() && mr >= 0 && mr < m.Height();
+                aU = std::min(aU, inMask ? int(m.GetPixel8(int(mc), int(mr))) : 0);
+            }
+            RGB c;
+            int a;
+            if (inL && inU) {
+                const double AL = aL < L.t ? aL / 255.0 * L.o : L.t / 255.0 * L.o;
+                const double AU = aU < U.t ? aU / 255.0 * U.o : U.t / 255.0 * U.o;
+                const double w = (1 - AU) * AL;
+                const double A = AU + w;
+                if (A == 0) {
+                    c = cU;
+                } else {
+                    c = RGB{RoundClamp((cU.b * AU + cL.b * w) / A), RoundClamp((cU.g * AU + cL.g * w) / A),
+                            RoundClamp((cU.r * AU + cL.r * w) / A)};
+                }
+                a = RoundClamp(A * 255);
+            } else if (inL) {
+                c = cL;
+                a = int(std::trunc(std::min(aL, L.t) * L.o));
+            } else if (inU) {
+                c = cU;
+                a = int(std::trunc(std::min(aU, U.t) * U.o));
+            } else {
+                c = empty;
+                a = 0;
+            }
+            test::SetPixel(out, X, Y, c);
+            plane.SetPixel8(X, Y, std::uint8_t(a));
+        }
+    return out;
+}
+
+struct RuleCase {
+    const char* name;
+    double ux, uy;
+    int tU, tL;
+    double oU, oL;
+    bool uVisible, lVisible, upperPlane, lowerPlane, withMask, crop;
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+
+class MergeMatchesRule : public testing::TestWithParam<RuleCase> {};
+
+TEST_P(MergeMatchesRule, EveryPixelAndAlphaSample) {
+    const RuleCase& c = GetParam();
+    TIEImageLayer lower, upper, mask;
+    FillRandom(lower, 37, 29, 11, c.lowerPlane);
+    FillRandom(upper, 23, 41, 29, c.upperPlane);
+    upper.PosX = c.ux;
+    upper.PosY = c.uy;
+    upper.Transparency = c.tU;
+    upper.Opacity = c.oU;
+    upper.Visible = c.uVisible;
+    lower.Transparency = c.tL;
+    lower.Opacity = c.oL;
+    lower.Visible = c.lVisible;
+    if (c.withMask) {
+        Bytes rnd{77};
+        mask.Image().Allocate(19, 33, ie8g);
+        for (int y = 0; y < 33; ++y)
+            for (int x = 0; x < 19; ++x) mask.Image().Scanline(y)[x] = y % 3 ? rnd.Next() : 255;
+        mask.PosX = c.ux + 2;
+        mask.PosY = c.uy - 3;
+    }
+    const TIEBitmap expected = ReferenceMerge(lower, upper, c.withMask ? &mask : nullptr, c.crop, MakeColor(9, 8, 7));
+    TIEBitmap target;
+    MergeLayers(lower, upper, c.withMask ? &mask : nullptr, target, rfNone, MakeColor(9, 8, 7), false, c.crop);
+    ASSERT_EQ(target.Width(), expected.Width());
+    ASSERT_EQ(target.Height(), expected.Height());
+    EXPECT_EQ(test::Rows(target), test::Rows(expected));
+    const std::vector<std::uint8_t> expectedAlpha = test::Rows(*expected.AlphaPlaneIfAny());
+    const bool expectPlane = !std::all_of(expectedAlpha.begin(), expectedAlpha.end(), [](std::uint8_t v) { return v == 255; });
+    ASSERT_EQ(target.HasAlphaPlane(), expectPlane);
+    if (expectPlane) {
+        EXPECT_EQ(test::Rows(*target.AlphaPlaneIfAny()), expectedAlpha);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MergeMatchesRule,
+    testing::Values(RuleCase{"Defaults", 5, -4, 255, 255, 1, 1, true, true, true, true, false, false},
+                    RuleCase{"DefaultsCropped", 5, -4, 255, 255, 1, 1, true, true, true, true, false, true},
+                    RuleCase{"UpperInside", 7, 3, 255, 255, 1, 1, true, true, true, true, false, false},
+                    RuleCase{"NegativeBoth", -6.5, -9.9, 255, 255, 1, 1, true, true, true, true, false, false},
+                    RuleCase{"Capped", 20, 10, 140, 90, 1, 1, true, true, true, true, false, false},
+                    RuleCase{"Opacities", 3, 2, 255, 255, 0.35, 0.8, true, true, true, true, false, false},
+                    RuleCase{"Everything", -2, 1, 200, 220, 0.7, 0.9, true, true, true, true, true, false},
+                    RuleCase{"MaskCropped", 4, 4, 255, 255, 1, 1, true, true, true, true, true, true},
+                    RuleCase{"OpaqueUpper", 8, -2, 255, 255, 1, 1, true, true, false, true, false, false},
+                    RuleCase{"OpaqueLower", 8, 5, 255, 255, 1, 1, true, true, true, false, false, false},
+                    RuleCase{"InvisibleLower", 8, 5, 255, 255, 1, 1, true, false, true, true, false, false},
+                    RuleCase{"InvisibleUpper", 8, 5, 255, 255, 1, 1, false, true, true, true, true, false}),
+    [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
 // --- preparation ---
 
