@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +20,9 @@ namespace {
 bool IsRowReadable(TIEPixelFormat f) {
     return f == ie1g || f == ie8p || f == ie8g || f == ie16g || f == ie24RGB;
 }
+
+// The blend's bytes depend on every double operation rounding to double precision.
+static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must not use extended precision");
 
 // Nearest to v, an exact half going to the even neighbour, then limited to 0..255. Adding and
 // removing 2^52 rounds in the default rounding mode (to nearest, ties to even) and is exact for
@@ -236,8 +240,7 @@ void PrepareMask(TIELayer& layer, const TIEBitmap& target, MaskSource& m) {
     m.h = m.gray->Height();
 }
 
-// One layer's part of one result row: its colour and alpha rows (indexed by the layer's column)
-// and the result columns [begin, end) its columns cover.
+// One layer's part of one result row: its colour and alpha rows, indexed by the layer's column.
 struct RowView {
     const std::uint8_t* colour;
     const std::uint8_t* alpha;
@@ -329,9 +332,9 @@ void MergeLayers(TIELayer& lower, TIELayer& upper, TIELayer* mask, TIEBitmap& ta
                 pairs[std::size_t(aU) << 8 | std::size_t(aL)] = std::uint16_t(kind << 8 | RoundToByte(A * 255));
             }
     }
-    // Shortcuts that the table proves exact: over L's alpha 0, every U sample comes out as it is;
-    // U's alpha 255 hides L completely.
-    // U's alpha 0 shows L as it is (and U's colour where L's alpha is 0 too).
+    // Whole-run shortcuts, taken only where the table shows they give the same bytes: over L's
+    // alpha 0 every U sample comes out as it is; U's alpha 255 hides L; U's alpha 0 shows L as it
+    // is (and U's colour where L's alpha is 0 too).
     bool clearLowerTakesUpper = !pairs.empty(), opaqueUpperCovers = !pairs.empty(),
          clearUpperTakesLower = !pairs.empty() && pairs[0] == (kTakeUpper << 8 | 0);
     for (int a = 0; a < 256 && !pairs.empty(); ++a) {

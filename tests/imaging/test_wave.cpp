@@ -310,6 +310,18 @@ TEST(Wave, OneBitPictureComesOutAsEightBitGrayWithInterpolatedEdges) {
     EXPECT_GT(between, 0);
 }
 
+TEST(Wave, ZeroAmplitudeStillPassesTheGateFirst) {
+    // The format gate belongs to the frame and runs before the operation finds it has nothing to do.
+    TImageEnView view;
+    TIEBitmap& b = view.CurrentBitmap();
+    b.Allocate(9, 1, ie1g);
+    b.Scanline(0)[0] = 0b10100000;
+    b.Scanline(0)[1] = 0b10000000;
+    RunWave(view, 0, 30, 0);
+    ASSERT_EQ(view.CurrentBitmap().PixelFormat(), ie8g);
+    EXPECT_EQ(test::Rows(view.CurrentBitmap()), (std::vector<std::uint8_t>{255, 0, 255, 0, 0, 0, 0, 0, 255}));
+}
+
 TEST(Wave, PaletteAndSixteenBitPicturesPassTheGate) {
     struct Case {
         TIEPixelFormat in, out;
