@@ -2,6 +2,7 @@
 // Pictures and helpers shared by the picture I/O tests.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
