@@ -1,7 +1,9 @@
 // Readers and writers of PCX, DCX, Targa, WBMP, JPEG 2000, PostScript/EPS/PDF, PSD, WebP, HEIF/AVIF
 // and camera raw, exercised through the codec registry.
 #include <gtest/gtest.h>
+#include <openjpeg.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -179,6 +181,9 @@ TEST(MoreCodecsRegistry, TypesExtensionsAndFlags) {
         {ioDCX, {"DCX"}, {"DCX"}, true, 0},
         {ioTGA, {"TGA", "TARGA", "VDA", "ICB", "VST", "PIX"}, {"TGA", "TARGA", "VDA", "ICB", "VST", "PIX", "WIN"}, true, 0},
         {ioWBMP, {"WBMP"}, {"WBMP"}, false, 0},
+        {ioJP2, {"JP2"}, {"JP2"}, true, 0},
+        {ioJ2K, {"J2K", "JPC", "J2C"}, {"J2K", "JPC", "J2C"}, true, 0},
+        {ioPSD, {"PSD", "PSB"}, {"PSD", "PSB"}, true, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.ioType);
@@ -1076,6 +1081,156 @@ TEST(MalformedPsd, HeadersThatLieAndBrokenSectionsAreRefused) {
         EXPECT_TRUE(Refused(ioPSD, bad)) << m.what;
     }
     EXPECT_TRUE(Refused(ioPSD, LoadFile(DataPath("psd/combined_larger_than_size.psd"))));
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// JPEG 2000
+
+struct J2Component {
+    int dx = 1, dy = 1, prec = 8;
+    std::function<int(int x, int y)> value = {};
+};
+
+// A lossless file made directly with OpenJPEG, for layouts our writer does not produce.
+Bytes EncodeWithOpenJpeg(OPJ_CODEC_FORMAT format, int w, int h, OPJ_COLOR_SPACE space,
+                         const std::vector<J2Component>& comps) {
+    std::vector<opj_image_cmptparm_t> parms(comps.size());
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+        std::memset(&parms[i], 0, sizeof parms[i]);
+        parms[i].dx = OPJ_UINT32(comps[i].dx);
+        parms[i].dy = OPJ_UINT32(comps[i].dy);
+        parms[i].w = OPJ_UINT32((w + comps[i].dx - 1) / comps[i].dx);
+        parms[i].h = OPJ_UINT32((h + comps[i].dy - 1) / comps[i].dy);
+        parms[i].prec = OPJ_UINT32(comps[i].prec);
+    }
+    opj_image_t* image = opj_image_create(OPJ_UINT32(comps.size()), parms.data(), space);
+    image->x1 = OPJ_UINT32(w);
+    image->y1 = OPJ_UINT32(h);
+    for (std::size_t i = 0; i < comps.size(); ++i)
+        for (OPJ_UINT32 y = 0; y < parms[i].h; ++y)
+            for (OPJ_UINT32 x = 0; x < parms[i].w; ++x)
+                image->comps[i].data[y * parms[i].w + x] = comps[i].value(int(x), int(y));
+    opj_cparameters_t p;
+    opj_set_default_encoder_parameters(&p);
+    p.tcp_numlayers = 1;
+    p.cp_disto_alloc = 1;
+    p.numresolution = 1;
+    opj_codec_t* codec = opj_create_compress(format);
+    opj_setup_encoder(codec, &p, image);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("vellumor_j2_" + std::to_string(::getpid()) + ".bin")).string();
+    opj_stream_t* stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE);
+    const bool ok = opj_start_compress(codec, image, stream) && opj_encode(codec, stream) && opj_end_compress(codec, stream);
+    opj_stream_destroy(stream);
+    opj_destroy_codec(codec);
+    opj_image_destroy(image);
+    EXPECT_TRUE(ok);
+    Bytes data = LoadFile(path);
+    std::filesystem::remove(path);
+    return data;
+}
+
+TEST(Jpeg2000Codec, LosslessRoundTripInBothFormsAndCrossReading) {
+    const TIEBitmap colour = Pattern24(41, 17);
+    TIEBitmap gray(9, 5, ie8g);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 9; ++x) gray.Scanline(y)[x] = std::uint8_t(x * 29 + y * 3);
+    TIEBitmap tiny(1, 1, ie24RGB);
+    SetPixel(tiny, 0, 0, {1, 2, 3});
+    for (int type : {ioJP2, ioJ2K}) {
+        SCOPED_TRACE(type);
+        const Bytes c = Write(type, colour);
+        if (type == ioJP2) EXPECT_EQ(Bytes(c.begin() + 4, c.begin() + 8), (Bytes{'j', 'P', ' ', ' '}));
+        else EXPECT_EQ(Bytes(c.begin(), c.begin() + 4), (Bytes{0xFF, 0x4F, 0xFF, 0x51}));
+        for (int reader : {ioJP2, ioJ2K}) {
+            const TIEBitmap back = Read(reader, c);
+            EXPECT_EQ(back.PixelFormat(), ie24RGB);
+            EXPECT_TRUE(SamePixels(colour, back)) << "reader " << reader;
+        }
+        const TIEBitmap g = Read(type, Write(type, gray));
+        EXPECT_EQ(g.PixelFormat(), ie8g);
+        EXPECT_TRUE(SamePixels(gray, g));
+        EXPECT_TRUE(SamePixels(tiny, Read(type, Write(type, tiny))));
+    }
+}
+
+TEST(Jpeg2000Codec, RateGivesLossyCompression) {
+    // Gradients with a little noise: incompressible enough that the rate shows.
+    TIEBitmap pic(64, 64, ie24RGB);
+    unsigned noise = 12345;
+    auto next = [&noise] { noise = noise * 1103515245u + 12345u; return int((noise >> 16) & 7); };
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            SetPixel(pic, x, y, {std::uint8_t(x * 3 + next()), std::uint8_t(y * 3 + next()), std::uint8_t(x + y + next())});
+    TIOParams params;
+    params.J2000_Rate = 20;  // a twentieth of the 12288 raw bytes
+    const Bytes lossless = Write(ioJP2, pic);
+    const Bytes lossy = Write(ioJP2, pic, nullptr, {}, params);
+    EXPECT_LT(lossy.size(), 12288u / 20 + 200);  // the file's boxes come on top of the code stream
+    EXPECT_LT(lossy.size() * 4, lossless.size());
+    const TIEBitmap back = Read(ioJP2, lossy);
+    long long error = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const Rgba a = PixelAt(pic, x, y), b = PixelAt(back, x, y);
+            error += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+        }
+    EXPECT_LT(error / (64 * 64 * 3), 6);
+}
+
+TEST(Jpeg2000Codec, ScalesPrecisionUpsamplesComponentsAndConvertsYcc) {
+    // 12-bit gray: v becomes (v x 255 + 2047) / 4095.
+    const std::vector<int> samples = {0, 1, 2047, 2048, 4094, 4095, 1000};
+    const Bytes twelve = EncodeWithOpenJpeg(OPJ_CODEC_J2K, 7, 1, OPJ_CLRSPC_GRAY,
+                                            {{1, 1, 12, [&](int x, int) { return samples[x]; }}});
+    const TIEBitmap g = Read(ioJ2K, twelve);
+    const std::vector<int> expected = {0, 0, 127, 128, 255, 255, 62};
+    for (int x = 0; x < 7; ++x) EXPECT_EQ(g.Scanline(0)[x], expected[x]) << x;
+
+    // YCbCr with both chroma components at half size in each direction.
+    const int cb[2] = {100, 160}, cr[2] = {200, 90};
+    const Bytes ycc = EncodeWithOpenJpeg(OPJ_CODEC_JP2, 4, 2, OPJ_CLRSPC_SYCC,
+                                         {{1, 1, 8, [](int x, int y) { return 50 + 20 * x + 10 * y; }},
+                                          {2, 2, 8, [&](int x, int) { return cb[x]; }},
+                                          {2, 2, 8, [&](int x, int) { return cr[x]; }}});
+    const TIEBitmap c = Read(ioJP2, ycc);
+    const std::vector<std::vector<Rgba>> rgb = {
+        {{151, 8, 0}, {171, 28, 20}, {37, 106, 147}, {57, 126, 167}},
+        {{161, 18, 10}, {181, 38, 30}, {47, 116, 157}, {67, 136, 177}},
+    };
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(PixelAt(c, x, y), rgb[y][x]) << x << "," << y;
+}
+
+TEST(Jpeg2000Codec, ReadsSampleWithTransparency) {
+    const TIEBitmap b = Read(ioJP2, LoadFile(DataPath("jpeg2000/rgb_trns_ycbc.jp2")));
+    EXPECT_TRUE(b.HasAlphaPlane());
+    EXPECT_TRUE(SamePixels(LoadReference(DataPath("jpeg2000/rgb_trns_ycbc.ref.png")), b));
+}
+
+TEST(MalformedJpeg2000, BrokenAndOversizedStreamsAreRefused) {
+    const Bytes good = Write(ioJ2K, Pattern24(16, 16));
+    const Bytes goodJp2 = Write(ioJP2, Pattern24(16, 16));
+    Bytes huge = good;  // SIZ: width and height of 2^20
+    for (std::size_t at : {8u, 12u}) {
+        huge[at] = 0; huge[at + 1] = 0x10; huge[at + 2] = 0; huge[at + 3] = 0;
+    }
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"code stream cut in half", Bytes(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2))},
+        {"file cut in half", Bytes(goodJp2.begin(), goodJp2.begin() + std::ptrdiff_t(goodJp2.size() / 2))},
+        {"signature only", Bytes(goodJp2.begin(), goodJp2.begin() + 12)},
+        {"not JPEG 2000", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"a million pixels square", huge},
+        {"no image header box", LoadFile(DataPath("jpeg2000/unbound_variable.jp2"))},
+        {"zero height", LoadFile(DataPath("jpeg2000/zero_height.j2k"))},
+        {"marker length and component count disagree", LoadFile(DataPath("jpeg2000/unknown_mode.j2k"))},
+        {"25-bit components", LoadFile(DataPath("jpeg2000/crash-4fb027452e6988530aa5dabee76eecacb3b79f8a.j2k"))},
+    };
+    for (const auto& [what, data] : cases) {
+        EXPECT_TRUE(Refused(ioJ2K, data)) << what;
+        EXPECT_TRUE(Refused(ioJP2, data)) << what;
+    }
 }
 
 }  // namespace
