@@ -1,6 +1,7 @@
 // Saving the reflection picture: merge, alpha by file type, trim, write.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -278,6 +279,45 @@ TEST(SavePipeline, WritesTheTrimmedPictureAndLeavesTheDisplayAlone) {
     EXPECT_EQ(AlphaAt(got, 9, 21), 0);
     EXPECT_EQ(PixelAt(rgb, 9, 24), Source(9, 18));
     EXPECT_EQ(AlphaAt(got, 9, 24), 230);  // reflection row 1 of 10 visible: 255 - 25.5 -> 230 (halves to even: 229.5)
+}
+
+std::uint32_t BigEndian32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+TEST(SavePipeline, PsdWithTheAlphaKeptWritesTheLayeredDisplayUntrimmed) {
+    testing::TTempFolder folder;
+    Built b(20, 10, Params(rsBottom, 2, 50));  // display canvas 20 x 22; a merged save would be 20 x 17
+    TImageEnIO& displayIO = PictureIO(b.display);
+    displayIO.Params.JPEG_Quality = 42;  // whatever the display's I/O held stays as it was
+    const std::string name = folder.File("layers.psd");
+    EXPECT_EQ(SaveReflectionPicture(b.display, b.picture(), b.params, name, TIOParams{}),
+              TSaveResult::LayeredDocument);
+    EXPECT_EQ(displayIO.Params.JPEG_Quality, 42);
+
+    const std::vector<std::uint8_t> bytes = testing::ReadBytes(name);
+    ASSERT_GT(bytes.size(), 64u);
+    ASSERT_EQ(std::memcmp(bytes.data(), "8BPS", 4), 0);
+    EXPECT_EQ(BigEndian32(bytes, 14), 22u);  // height
+    EXPECT_EQ(BigEndian32(bytes, 18), 20u);  // width
+    // Colour mode data and image resources, then the layer and mask section: its length, the layer
+    // info length, the layer count (negative: the merged picture has transparency), the records.
+    std::size_t at = 26;
+    at += 4 + BigEndian32(bytes, at);
+    at += 4 + BigEndian32(bytes, at);
+    at += 4 + 4;
+    const int count = std::abs(std::int16_t(bytes[at] << 8 | bytes[at + 1]));
+    EXPECT_EQ(count, 2);
+    at += 2;
+    // Layer 0: top 0, left 0, bottom 22, right 20.
+    EXPECT_EQ(BigEndian32(bytes, at), 0u);
+    EXPECT_EQ(BigEndian32(bytes, at + 8), 22u);
+    EXPECT_EQ(BigEndian32(bytes, at + 12), 20u);
+
+    TImageEnView back;
+    ASSERT_TRUE(ReadPictureFile(back, name));
+    EXPECT_EQ(back.CurrentBitmap().Width(), 20);
+    EXPECT_EQ(back.CurrentBitmap().Height(), 22);
 }
 
 TEST(SavePipeline, WriterOptionsApplyToTheFileWritten) {
