@@ -20,14 +20,17 @@ namespace {
 std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName, bool& ok) {
     std::vector<std::uint8_t> data;
     ok = false;
+    // Only regular files: a folder or a device opens fine but has no size to speak of.
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return data;
     std::ifstream in(fileName, std::ios::binary);
     if (!in) return data;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return data;
-    in.seekg(0, std::ios::beg);
-    data.resize(std::size_t(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(data.data()), size)) return {};
+    try {
+        data.resize(std::size_t(st.st_size));
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (!data.empty() && !in.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size()))) return {};
     ok = true;
     return data;
 }
