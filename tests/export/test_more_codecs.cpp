@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <openjpeg.h>
 #include <png.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -184,6 +188,8 @@ TEST(MoreCodecsRegistry, TypesExtensionsAndFlags) {
         {ioJP2, {"JP2"}, {"JP2"}, true, 0},
         {ioJ2K, {"J2K", "JPC", "J2C"}, {"J2K", "JPC", "J2C"}, true, 0},
         {ioPSD, {"PSD", "PSB"}, {"PSD", "PSB"}, true, 1},
+        {ioPS, {}, {"PS", "EPS"}, true, 0},
+        {ioPDF, {}, {"PDF", "PDFA", "EPDF"}, true, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.ioType);
@@ -1231,6 +1237,156 @@ TEST(MalformedJpeg2000, BrokenAndOversizedStreamsAreRefused) {
         EXPECT_TRUE(Refused(ioJ2K, data)) << what;
         EXPECT_TRUE(Refused(ioJP2, data)) << what;
     }
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// PostScript, EPS and PDF
+
+// Runs an installed program without a shell; false when it cannot run or fails.
+bool RunTool(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool HaveTool(const char* name) { return RunTool({"sh", "-c", std::string("command -v ") + name}); }
+
+// Binary PPM as written by Ghostscript and poppler.
+TIEBitmap LoadPpm(const std::string& path) {
+    const Bytes f = LoadFile(path);
+    std::size_t at = 0;
+    auto token = [&]() {
+        while (at < f.size() && (std::isspace(f[at]) || f[at] == '#')) {
+            if (f[at] == '#') while (at < f.size() && f[at] != '\n') ++at;
+            else ++at;
+        }
+        std::string t;
+        while (at < f.size() && !std::isspace(f[at])) t.push_back(char(f[at++]));
+        return t;
+    };
+    TIEBitmap b;
+    if (token() != "P6") { ADD_FAILURE() << path << " is not a binary PPM"; return b; }
+    const int w = std::stoi(token()), h = std::stoi(token());
+    token();
+    ++at;
+    if (f.size() < at + std::size_t(w) * h * 3) { ADD_FAILURE() << path << " is short"; return b; }
+    b.Allocate(w, h, ie24RGB);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* p = f.data() + at + (std::size_t(y) * w + x) * 3;
+            SetPixel(b, x, y, {p[0], p[1], p[2]});
+        }
+    return b;
+}
+
+class DocumentWriters : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("vellumor_ps_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string Save(const std::string& name, const Bytes& data) {
+        const std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+        return path;
+    }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    static std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+    std::filesystem::path dir_;
+};
+
+TEST_F(DocumentWriters, PostScriptAndEpsCarryThePageAndRenderToThePicture) {
+    TIEBitmap pic = Pattern24(37, 23);
+    pic.AlphaPlane().Fill(0);  // colour only
+    const Bytes ps = Write(ioPS, pic, nullptr, "out.ps");
+    const Bytes eps = Write(ioPS, pic, nullptr, "out.EPS");
+    const std::string psText = Text(ps), epsText = Text(eps);
+    EXPECT_TRUE(psText.starts_with("%!PS-Adobe-3.0\n"));
+    EXPECT_TRUE(epsText.starts_with("%!PS-Adobe-3.0 EPSF-3.0\n"));
+    for (const std::string* t : {&psText, &epsText}) {
+        EXPECT_NE(t->find("%%LanguageLevel: 2"), std::string::npos);
+        EXPECT_NE(t->find("%%BoundingBox: 0 0 37 23"), std::string::npos);
+        EXPECT_NE(t->find("/LZWDecode"), std::string::npos);  // lossless
+    }
+    EXPECT_NE(psText.find("%%DocumentMedia: "), std::string::npos);
+    EXPECT_EQ(epsText.find("setpagedevice"), std::string::npos);  // not allowed in EPS
+
+    if (!HaveTool("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+    const std::vector<std::string> gs = {"gs", "-dSAFER", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=ppmraw", "-r72"};
+    auto render = [&](const std::string& in, const std::string& out, bool crop) {
+        std::vector<std::string> args = gs;
+        if (crop) args.push_back("-dEPSCrop");
+        args.push_back("-sOutputFile=" + Path(out));
+        args.push_back(in);
+        return RunTool(args);
+    };
+    ASSERT_TRUE(render(Save("out.ps", ps), "ps.ppm", false));
+    EXPECT_TRUE(SamePixels(pic, LoadPpm(Path("ps.ppm")), false));
+    ASSERT_TRUE(render(Save("out.eps", eps), "eps.ppm", true));
+    EXPECT_TRUE(SamePixels(pic, LoadPpm(Path("eps.ppm")), false));
+}
+
+TEST_F(DocumentWriters, PdfHasOnePageOfThePictureSizeWithThePictureEmbedded) {
+    const TIEBitmap pic = Pattern24(37, 23);
+    const Bytes pdf = Write(ioPDF, pic, nullptr, "out.pdf");
+    const std::string text = Text(pdf);
+    EXPECT_TRUE(text.starts_with("%PDF-"));
+    EXPECT_NE(text.find("/MediaBox [ 0 0 37 23 ]"), std::string::npos);
+    EXPECT_NE(text.find("/Width 37"), std::string::npos);
+    EXPECT_NE(text.find("/Height 23"), std::string::npos);
+    EXPECT_NE(text.find("/Interpolate false"), std::string::npos);
+
+    // A stated resolution makes the page smaller in points; the picture keeps its pixels.
+    TIEBitmap printed = pic;
+    printed.Metadata().dpiX = printed.Metadata().dpiY = 144;
+    const Bytes small = Write(ioPDF, printed, nullptr, "small.pdf");
+    EXPECT_NE(Text(small).find("/MediaBox [ 0 0 18.5 11.5 ]"), std::string::npos);
+
+    if (!HaveTool("pdftoppm") || !HaveTool("pdfimages")) GTEST_SKIP() << "poppler-utils are not installed";
+    const std::string path = Save("out.pdf", pdf);
+    ASSERT_TRUE(RunTool({"pdfimages", "-png", path, Path("img")}));
+    EXPECT_TRUE(SamePixels(pic, LoadReference(Path("img-000.png"))));
+    ASSERT_TRUE(RunTool({"pdftoppm", "-r", "72", "-singlefile", path, Path("page")}));
+    const TIEBitmap page = LoadPpm(Path("page.ppm"));
+    EXPECT_EQ(page.Width(), 37);
+    EXPECT_EQ(page.Height(), 23);
+    ASSERT_TRUE(RunTool({"pdftoppm", "-r", "144", "-singlefile", Save("small.pdf", small), Path("small")}));
+    const TIEBitmap smallPage = LoadPpm(Path("small.ppm"));
+    EXPECT_EQ(smallPage.Width(), 37);
+    EXPECT_EQ(smallPage.Height(), 23);
+}
+
+TEST_F(DocumentWriters, JpegCompressionOnRequestAndOtherFormats) {
+    TIEBitmap gray(8, 4, ie8g);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) gray.Scanline(y)[x] = std::uint8_t(30 * x + y);
+    const Bytes pdf = Write(ioPDF, gray, nullptr, "gray.pdf");
+    EXPECT_NE(Text(pdf).find("/MediaBox [ 0 0 8 4 ]"), std::string::npos);
+    if (CodecForIOType(ioJPEG)) {
+        TIOParams params;
+        params.PS_Compression = 1;
+        for (int type : {ioPS, ioPDF}) {
+            const std::string text = Text(Write(type, Pattern24(16, 16), nullptr, "jpeg", params));
+            EXPECT_NE(text.find("DCTDecode"), std::string::npos) << type;
+        }
+    }
+    if (!HaveTool("pdfimages")) GTEST_SKIP() << "poppler-utils are not installed";
+    ASSERT_TRUE(RunTool({"pdfimages", "-png", Save("gray.pdf", pdf), Path("gray")}));
+    EXPECT_TRUE(SamePixels(gray, LoadReference(Path("gray-000.png"))));
 }
 
 }  // namespace
