@@ -24,6 +24,7 @@ struct TJpegError {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool headerRead;  // stray bytes between header segments mean a damaged header
 };
 
 [[noreturn]] void JpegErrorExit(j_common_ptr cinfo) {
@@ -42,6 +43,9 @@ void JpegEmitMessage(j_common_ptr cinfo, int level) {
         case JWRN_HUFF_BAD_CODE:
         case JWRN_MUST_RESYNC:
             JpegErrorExit(cinfo);
+        case JWRN_EXTRANEOUS_DATA:
+            if (!reinterpret_cast<TJpegError*>(cinfo->err)->headerRead) JpegErrorExit(cinfo);
+            break;
         default:
             break;
     }
@@ -92,6 +96,7 @@ bool DecodeJpeg(TJpegReadJob& job) {
     jpeg_mem_src(&cinfo, job.data.data(), static_cast<unsigned long>(job.data.size()));
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
+    job.err.headerRead = true;
     codec::CheckPictureSize(cinfo.image_width, cinfo.image_height);
 
     for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {

@@ -357,6 +357,8 @@ void ReadTiff(std::span<const std::uint8_t> data, TIEBitmap& out, TCodecReadCont
     codec::TProgress progress(ctx.Progress);
     if (direct) ReadDirect(tif.get(), mem, L, out, progress);
     else ReadThroughRgba(tif.get(), mem, L, out);
+    // Some decoders (fax, for one) report damage and still hand out rows made up past it.
+    if (mem.error[0]) FailTiff(mem, "damaged picture data");
 
     float xres = 0, yres = 0;
     std::uint16_t unit = RESUNIT_INCH;
