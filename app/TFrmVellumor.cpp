@@ -17,9 +17,11 @@
 #include "app/AppFolder.h"
 #include "app/ImageEnViewWidget.h"
 #include "app/MessageTexts.h"
+#include "app/SettingsFile.h"
 #include "app/SideButton.h"
 #include "app/VellumorApplication.h"
 #include "app/ViewZoom.h"
+#include "i18n/LanguageSelection.h"
 #include "platform/qt/OpenDocument.h"
 
 // Resources live in a static library; nothing would pull them in without this.
@@ -88,13 +90,23 @@ void TFrmVellumor::FormDestroy() {
     SaveSettingsFile();
 }
 
-void TFrmVellumor::LoadSettingsAndLanguage() {
-    // Wired to LoadSettings (app/SettingsFile.h) and ApplyStartupLanguage (i18n/) once those land.
+TLanguageEnvironment TFrmVellumor::LanguageEnvironment() {
+    TLanguageEnvironment env;
+    env.appFolder = AppFolder();
+    env.applicationTitle = ApplicationTitle();
+    env.setMessageTexts = [](const TMessageTextSet& texts) {
+        MessageTexts() = TMessageTexts{texts.Ms_Error, texts.Ms_OpenError, texts.Ms_Info, texts.Ms_Save};
+    };
+    return env;
 }
 
-void TFrmVellumor::SaveSettingsFile() {
-    // Wired to SaveSettings (app/SettingsFile.h) once it lands.
+void TFrmVellumor::LoadSettingsAndLanguage() {
+    // While nothing is loaded, controls set from the file only refresh the percentage labels.
+    LoadSettings(*this, AppFolder());
+    ApplyStartupLanguage(*this, LanguageEnvironment());
 }
+
+void TFrmVellumor::SaveSettingsFile() { SaveSettings(*this, AppFolder()); }
 
 int TFrmVellumor::Tag() const { return property("Tag").toInt(); }
 void TFrmVellumor::SetTag(int tag) { setProperty("Tag", tag); }
@@ -133,10 +145,7 @@ void TFrmVellumor::M_SaveAsClick() {
 
 void TFrmVellumor::M_CloseClick() { close(); }
 
-void TFrmVellumor::M_EnglishClick() {
-    // The language menu: applies the language in the Tag of the item clicked. Wired to
-    // M_EnglishClick of i18n/LanguageSelection.h once that lands; the group already moves the mark.
-}
+void TFrmVellumor::M_EnglishClick() { vellumor::M_EnglishClick(*this, sender(), LanguageEnvironment()); }
 
 void TFrmVellumor::BtnNewVerClick() { OpenDocument(GuideAddress()); }
 

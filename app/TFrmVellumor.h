@@ -34,6 +34,7 @@ class TRzGroupBox;
 class TRzSpinEdit;
 class TSideButton;
 class TTabSheet;
+struct TLanguageEnvironment;
 
 class TFrmVellumor : public QMainWindow {
     Q_OBJECT
@@ -205,6 +206,7 @@ private:
     // Start-up steps 7 to 9 and the settings write at shutdown (settings file and languages).
     void LoadSettingsAndLanguage();
     void SaveSettingsFile();
+    static TLanguageEnvironment LanguageEnvironment();
 
     void AppMessageHook(QDropEvent* event);
     bool CanActOnPicture() const { return imageLoaded_ && !busy_; }

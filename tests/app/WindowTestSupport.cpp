@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "app/AppFolder.h"
 #include "app/ImageEnViewWidget.h"
 
 namespace vellumor::test {
@@ -105,6 +106,8 @@ std::vector<std::uint8_t> AlphaBytes(const TIEBitmap& bitmap) {
 
 void WindowTest::SetUp() {
     ASSERT_TRUE(dir_.isValid());
+    // Each window reads and writes its own settings file.
+    OverrideAppFolder(dir_.path());
     dialogs_ = &InstallFakeDialogs();
     form_ = std::make_unique<TFrmVellumor>();
     form_->show();
