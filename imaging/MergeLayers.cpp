@@ -303,8 +303,9 @@ void MergeLayers(TIELayer& lower, TIELayer& upper, TIELayer* mask, TIEBitmap& ta
                                    int(std::clamp<std::int64_t>(offset + w, 0, W))};
     };
     const std::int64_t lOff = L.x - left, uOff = U.x - left, mOff = M.x - left;
-    const auto [l0, l1] = span(lOff, L.w);
-    const auto [u0, u1] = span(uOff, U.w);
+    // (Plain ints rather than structured bindings: the row lambda below captures them.)
+    const std::pair<int, int> lSpan = span(lOff, L.w), uSpan = span(uOff, U.w);
+    const int l0 = lSpan.first, l1 = lSpan.second, u0 = uSpan.first, u1 = uSpan.second;
     // Column boundaries where the case can change.
     std::array<int, 6> cuts = {0, l0, l1, u0, u1, W};
     std::sort(cuts.begin(), cuts.end());
