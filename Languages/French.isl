@@ -4,7 +4,7 @@
 
 [FrmVellumor]
 BtnOpen.Caption=&Ouvrir
-BtnSaveAs.Caption=&Enregistrer sous
+BtnSaveAs.Caption=&Enregistrer
 BtnNewVer.Caption=Aide
 BtnFit.Hint=Ajuster
 BtnReal.Hint=Taille réelle
@@ -21,7 +21,7 @@ Label8.Caption=Écart
 Label7.Caption=Taille
 Label10.Caption=Transparence
 Label12.Caption=Couleur
-RadioButtonColor.Caption=En couleurs
+RadioButtonColor.Caption=Couleur
 RadioButtonH.Caption=Gris
 RadioButtonBW.Caption=Noir et blanc
 Label14.Caption=Canal alpha
@@ -29,7 +29,7 @@ CheckBoxRemoveAlpa.Caption=Supprimer le canal alpha
 Label11.Caption=Couleur de fond
 CheckBoxWave.Caption=Onde
 Label3.Caption=Amplitude
-Label4.Caption=Longueur d'onde
+Label4.Caption=Longueur
 Label5.Caption=Phase
 M_Files.Caption=&Fichier
 M_Open.Caption=&Ouvrir...

@@ -4,7 +4,7 @@
 
 [FrmVellumor]
 BtnOpen.Caption=Ö&ffnen
-BtnSaveAs.Caption=&Speichern unter
+BtnSaveAs.Caption=&Speichern
 BtnNewVer.Caption=Hilfe
 BtnFit.Hint=Einpassen
 BtnReal.Hint=Originalgröße

@@ -4,7 +4,7 @@
 
 [FrmVellumor]
 BtnOpen.Caption=&Apri
-BtnSaveAs.Caption=&Salva con nome
+BtnSaveAs.Caption=&Salva
 BtnNewVer.Caption=Guida
 BtnFit.Hint=Adatta
 BtnReal.Hint=Dimensioni reali
@@ -29,7 +29,7 @@ CheckBoxRemoveAlpa.Caption=Rimuovi il canale alfa
 Label11.Caption=Colore di sfondo
 CheckBoxWave.Caption=Onda
 Label3.Caption=Ampiezza
-Label4.Caption=Lunghezza d'onda
+Label4.Caption=Lunghezza
 Label5.Caption=Fase
 M_Files.Caption=&File
 M_Open.Caption=&Apri...

@@ -4,7 +4,7 @@
 
 [FrmVellumor]
 BtnOpen.Caption=A&brir
-BtnSaveAs.Caption=&Guardar como
+BtnSaveAs.Caption=&Guardar
 BtnNewVer.Caption=Ayuda
 BtnFit.Hint=Ajustar
 BtnReal.Hint=Tamaño real
@@ -17,7 +17,7 @@ BtnLeft.Hint=Izquierda
 BtnTop.Hint=Arriba
 BtnRight.Hint=Derecha
 BtnBottom.Hint=Abajo
-Label8.Caption=Separación
+Label8.Caption=Espacio
 Label7.Caption=Tamaño
 Label10.Caption=Transparencia
 Label12.Caption=Color
@@ -26,10 +26,10 @@ RadioButtonH.Caption=Gris
 RadioButtonBW.Caption=Blanco y negro
 Label14.Caption=Canal alfa
 CheckBoxRemoveAlpa.Caption=Quitar el canal alfa
-Label11.Caption=Color de relleno del fondo
+Label11.Caption=Color de fondo
 CheckBoxWave.Caption=Onda
 Label3.Caption=Amplitud
-Label4.Caption=Longitud de onda
+Label4.Caption=Longitud
 Label5.Caption=Fase
 M_Files.Caption=&Archivo
 M_Open.Caption=&Abrir...

@@ -1,17 +1,22 @@
 #include "i18n/PublishedProperties.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMetaProperty>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -109,15 +114,54 @@ std::optional<std::pair<QTabWidget*, int>> TabPageOf(QWidget* w) {
     return std::make_pair(tabs, index);
 }
 
+bool LayoutHolds(const QLayout& layout, const QWidget* w) {
+    for (int i = 0; i < layout.count(); ++i) {
+        QLayoutItem* item = layout.itemAt(i);
+        if (item->widget() == w) return true;
+        if (item->layout() && LayoutHolds(*item->layout(), w)) return true;
+    }
+    return false;
+}
+
+// Labels, check boxes and radio buttons that stand at a fixed place size themselves to their
+// caption, as designed labels do, so a longer translation is not cut off; a right-aligned one keeps
+// its right edge. Widgets that a layout places are left to it.
+void FitToCaption(QWidget* w) {
+    QWidget* parent = w->parentWidget();
+    if (parent && parent->layout() && LayoutHolds(*parent->layout(), w)) return;
+    if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap()) return;
+    // A widget on a page not yet shown has not taken its style sheet; its size would be off.
+    w->ensurePolished();
+    const QRect before = w->geometry();
+    const QSize hint = w->sizeHint();
+    const auto* label = qobject_cast<QLabel*>(w);
+    const bool keepRightEdge = label && (label->alignment() & Qt::AlignRight);
+    const int height = std::max(before.height(), hint.height());
+    if (keepRightEdge) w->setGeometry(before.right() + 1 - hint.width(), before.y(), hint.width(), height);
+    else w->setGeometry(before.x(), before.y(), hint.width(), height);
+}
+
 std::optional<TPublishedProperty> Caption(QObject& o) {
     if (auto* menu = qobject_cast<QMenu*>(&o))
         return TextProperty([menu] { return menu->title(); }, [menu](const QString& s) { menu->setTitle(s); });
     if (auto* action = qobject_cast<QAction*>(&o))
         return TextProperty([action] { return action->text(); }, [action](const QString& s) { action->setText(s); });
+    if (qobject_cast<QCheckBox*>(&o) || qobject_cast<QRadioButton*>(&o)) {
+        auto* button = qobject_cast<QAbstractButton*>(&o);
+        return TextProperty([button] { return button->text(); },
+                            [button](const QString& s) {
+                                button->setText(s);
+                                FitToCaption(button);
+                            });
+    }
     if (auto* button = qobject_cast<QAbstractButton*>(&o))
         return TextProperty([button] { return button->text(); }, [button](const QString& s) { button->setText(s); });
     if (auto* label = qobject_cast<QLabel*>(&o))
-        return TextProperty([label] { return label->text(); }, [label](const QString& s) { label->setText(s); });
+        return TextProperty([label] { return label->text(); },
+                            [label](const QString& s) {
+                                label->setText(s);
+                                FitToCaption(label);
+                            });
     if (auto* group = qobject_cast<QGroupBox*>(&o))
         return TextProperty([group] { return group->title(); }, [group](const QString& s) { group->setTitle(s); });
     auto* w = qobject_cast<QWidget*>(&o);

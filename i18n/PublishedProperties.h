@@ -8,7 +8,9 @@
 // capitalised name is published under that name and goes first, its kind following its type; then
 // come the mapped names:
 //   Caption  text         button, label, group box, menu, action text; tab page's tab text;
-//                         the main window's title
+//                         the main window's title. A label, check box or radio button placed
+//                         by hand (not by a layout) sizes itself to the new caption, keeping its
+//                         right edge when right-aligned.
 //   Hint     text         tool tip of a widget; status-bar tip of a menu item (action)
 //   Title    text         a dialog's window title
 //   Left, Top, Width, Height   integer   a widget's geometry (not a menu)

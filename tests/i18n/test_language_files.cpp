@@ -2,10 +2,10 @@
 // every file, every entry names something the window has, and each file applies cleanly.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
 
 #include "TestForm.h"
+#include "VisibleTexts.h"
 #include "i18n/FileTextEncoding.h"
 #include "i18n/LanguageSelection.h"
 #include "i18n/PublishedProperties.h"
@@ -17,41 +17,10 @@ namespace {
 
 using test::TTestForm;
 
-const char* const kFiles[] = {"English.isl", "German.isl", "Spanish.isl", "French.isl", "Italian.isl", "Dutch.isl"};
+using test::VisibleTextKeys;
+using test::WindowEntries;
 
-std::string LanguageFile(const char* name) { return std::string(VELLUMOR_LANGUAGES_DIR) + "/" + name; }
-
-// Key (lower case) to value of the window's section.
-std::map<QString, QString> WindowEntries(const char* file) {
-    std::map<QString, QString> entries;
-    for (const auto& [k, v] : GetPrivateProfileSection("FrmVellumor", LanguageFile(file)))
-        entries[QString::fromUtf8(k).toLower()] = QString::fromUtf8(v);
-    return entries;
-}
-
-// Texts the program writes itself (the percentages, the picture's path, the product title) are
-// not the language files' business; everything else that reads as text on screen is.
-bool SetByTheProgram(const QObject& o) {
-    static const std::set<QString> names{"Label1", "Label2", "Label9", "RzStatusPane1"};
-    return names.count(o.objectName()) > 0;
-}
-
-// "Component.Property" of every non-blank caption, hint and title of the window.
-std::set<QString> VisibleTextKeys(QWidget& form) {
-    std::set<QString> keys;
-    for (QObject* o : OwnedComponents(form)) {
-        const QString name = o->objectName();
-        if (name.isEmpty() || name.startsWith("qt_") || SetByTheProgram(*o)) continue;
-        for (const char* property : {"Caption", "Hint", "Title"}) {
-            auto p = FindPublishedProperty(*o, property);
-            if (!p || p->kind != TPropertyKind::Text) continue;
-            const QString text = TrimControls(p->get().toString());
-            if (text.isEmpty() || text == "-") continue;
-            keys.insert(name + "." + property);
-        }
-    }
-    return keys;
-}
+std::string LanguageFile(const char* name) { return test::ShippedLanguageFile(name); }
 
 class LanguageFile_ : public ::testing::TestWithParam<const char*> {};
 
@@ -130,7 +99,7 @@ TEST_P(LanguageFile_, AppliesToTheWindowWithoutError) {
     EXPECT_EQ(form.Get<QAction>("M_Dutch")->text(), entries.at("m_dutch.caption"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, LanguageFile_, ::testing::ValuesIn(kFiles),
+INSTANTIATE_TEST_SUITE_P(Shipped, LanguageFile_, ::testing::ValuesIn(test::kLanguageFiles),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));

@@ -148,8 +148,9 @@ TEST_F(SettingsFileTest, ColorTwoSelectsTheHiddenButtonAlone) {
 }
 
 TEST_F(SettingsFileTest, BackgroundColourIsTakenWithoutCheck) {
-    LoadOptions("BkColor=-16777201\n");  // a system colour value (button face)
-    EXPECT_EQ(GetIntegerProperty(*form.Get<QFrame>("PanelBkColor"), "Color"), int(MakeColor(240, 240, 240)));
+    LoadOptions("BkColor=-16777201\n");  // a system colour value (button face), drawn as it resolves
+    const RGB face = SplitColor(clBtnFace);
+    EXPECT_EQ(GetIntegerProperty(*form.Get<QFrame>("PanelBkColor"), "Color"), int(MakeColor(face.r, face.g, face.b)));
     LoadOptions("BkColor=0x123456\n");
     EXPECT_EQ(SavedValue("BkColor"), "1193046");
 }
