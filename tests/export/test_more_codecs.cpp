@@ -1,12 +1,14 @@
 // Readers and writers of PCX, DCX, Targa, WBMP, JPEG 2000, PostScript/EPS/PDF, PSD, WebP, HEIF/AVIF
 // and camera raw, exercised through the codec registry.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <libheif/heif.h>
 #include <openjpeg.h>
 #include <png.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <webp/encode.h>
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "export/CodecRegistry.h"
@@ -190,6 +193,8 @@ TEST(MoreCodecsRegistry, TypesExtensionsAndFlags) {
         {ioPSD, {"PSD", "PSB"}, {"PSD", "PSB"}, true, 1},
         {ioPS, {}, {"PS", "EPS"}, true, 0},
         {ioPDF, {}, {"PDF", "PDFA", "EPDF"}, true, 0},
+        {ioWEBP, {"WEBP"}, {}, false, 1},
+        {ioHEIF, {"HEIC", "HEIF", "HEICS", "AVCS", "HEIFS", "AVIF"}, {}, false, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.ioType);
@@ -202,6 +207,11 @@ TEST(MoreCodecsRegistry, TypesExtensionsAndFlags) {
         for (const auto& ext : row.writeExts) EXPECT_EQ(CodecForWriteExtension(ext), &c) << ext;
     }
     EXPECT_EQ(CodecForReadExtension("WIN"), nullptr);  // Targa's WIN is a write-only name
+    const TCodec& raw = CodecOf(ioRAW);
+    EXPECT_EQ(raw.ReadExtensions.size(), 36u);
+    for (const char* ext : {"CRW", "CR2", "CR3", "dng", "Nef", "RAF", "ARW", "RW2", "IIQ", "SRW"})
+        EXPECT_EQ(CodecForReadExtension(ext), &raw) << ext;
+    EXPECT_FALSE(raw.Write);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1387,6 +1397,418 @@ TEST_F(DocumentWriters, JpegCompressionOnRequestAndOtherFormats) {
     if (!HaveTool("pdfimages")) GTEST_SKIP() << "poppler-utils are not installed";
     ASSERT_TRUE(RunTool({"pdfimages", "-png", Save("gray.pdf", pdf), Path("gray")}));
     EXPECT_TRUE(SamePixels(gray, LoadReference(Path("gray-000.png"))));
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Camera raw
+
+// A little-endian TIFF with several IFDs, out-of-line values and data blocks; entries may point at
+// a block or at another IFD.
+class TestTiff {
+public:
+    struct Entry {
+        std::uint16_t tag, type;
+        std::uint32_t count;
+        Bytes data;
+        int block = -1;  // the value is the offset of this data block
+        int ifd = -1;    // the value is the offset of this IFD
+    };
+    int AddIfd() {
+        ifds_.emplace_back();
+        return int(ifds_.size()) - 1;
+    }
+    int AddBlock(Bytes b) {
+        blocks_.push_back(std::move(b));
+        return int(blocks_.size()) - 1;
+    }
+    void Short(int ifd, std::uint16_t tag, std::vector<unsigned> v) {
+        Bytes d;
+        for (unsigned x : v) { d.push_back(std::uint8_t(x)); d.push_back(std::uint8_t(x >> 8)); }
+        ifds_[ifd].push_back({tag, 3, std::uint32_t(v.size()), d});
+    }
+    void Long(int ifd, std::uint16_t tag, std::uint32_t v) { ifds_[ifd].push_back({tag, 4, 1, Le32(v)}); }
+    void Ascii(int ifd, std::uint16_t tag, const std::string& s) {
+        Bytes d(s.begin(), s.end());
+        d.push_back(0);
+        ifds_[ifd].push_back({tag, 2, std::uint32_t(d.size()), d});
+    }
+    void Bytes8(int ifd, std::uint16_t tag, Bytes v) { ifds_[ifd].push_back({tag, 1, std::uint32_t(v.size()), v}); }
+    void SRationals(int ifd, std::uint16_t tag, const std::vector<int>& v) {
+        Bytes d;
+        for (int x : v) {
+            const Bytes n = Le32(std::uint32_t(x)), one = Le32(1);
+            d.insert(d.end(), n.begin(), n.end());
+            d.insert(d.end(), one.begin(), one.end());
+        }
+        ifds_[ifd].push_back({tag, 10, std::uint32_t(v.size()), d});
+    }
+    void BlockOffset(int ifd, std::uint16_t tag, int block) { ifds_[ifd].push_back({tag, 4, 1, Le32(0), block}); }
+    void IfdOffset(int ifd, std::uint16_t tag, int target) { ifds_[ifd].push_back({tag, 4, 1, Le32(0), -1, target}); }
+
+    Bytes Build() {
+        for (auto& entries : ifds_)
+            std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
+        std::vector<std::uint32_t> ifdAt, blockAt;
+        std::uint32_t at = 8;
+        for (auto& entries : ifds_) {
+            ifdAt.push_back(at);
+            at += std::uint32_t(2 + 12 * entries.size() + 4);
+        }
+        std::vector<std::vector<std::uint32_t>> valueAt(ifds_.size());
+        for (std::size_t i = 0; i < ifds_.size(); ++i)
+            for (const Entry& e : ifds_[i]) {
+                valueAt[i].push_back(at);
+                if (e.data.size() > 4) at += std::uint32_t((e.data.size() + 1) & ~std::size_t(1));
+            }
+        for (const Bytes& b : blocks_) {
+            blockAt.push_back(at);
+            at += std::uint32_t((b.size() + 1) & ~std::size_t(1));
+        }
+        Bytes f = {'I', 'I', 42, 0};
+        Append(f, Le32(ifdAt.empty() ? 0 : ifdAt[0]));
+        for (std::size_t i = 0; i < ifds_.size(); ++i) {
+            f.push_back(std::uint8_t(ifds_[i].size()));
+            f.push_back(0);
+            for (std::size_t k = 0; k < ifds_[i].size(); ++k) {
+                const Entry& e = ifds_[i][k];
+                f.push_back(std::uint8_t(e.tag)); f.push_back(std::uint8_t(e.tag >> 8));
+                f.push_back(std::uint8_t(e.type)); f.push_back(0);
+                Append(f, Le32(e.count));
+                Bytes value = e.block >= 0 ? Le32(blockAt[std::size_t(e.block)])
+                              : e.ifd >= 0 ? Le32(ifdAt[std::size_t(e.ifd)])
+                              : e.data.size() > 4 ? Le32(valueAt[i][k]) : e.data;
+                value.resize(4, 0);
+                Append(f, value);
+            }
+            Append(f, Le32(0));  // IFDs are reached through SubIFDs, not chained
+        }
+        for (std::size_t i = 0; i < ifds_.size(); ++i)
+            for (const Entry& e : ifds_[i])
+                if (e.data.size() > 4) {
+                    Append(f, e.data);
+                    if (e.data.size() % 2) f.push_back(0);
+                }
+        for (const Bytes& b : blocks_) {
+            Append(f, b);
+            if (b.size() % 2) f.push_back(0);
+        }
+        return f;
+    }
+
+private:
+    static Bytes Le32(std::uint32_t v) { return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}; }
+    static void Append(Bytes& f, const Bytes& b) { f.insert(f.end(), b.begin(), b.end()); }
+    std::vector<std::vector<Entry>> ifds_;
+    std::vector<Bytes> blocks_;
+};
+
+// A DNG: IFD 0 is an RGB preview, its sub-IFD the 16-bit sensor data behind a red, green, green,
+// blue colour filter, showing a red left half and a blue right half.
+Bytes MakeDng(int w, int h, const TIEBitmap& preview) {
+    TestTiff t;
+    const int main = t.AddIfd(), raw = t.AddIfd();
+    Bytes previewPixels;
+    for (int y = 0; y < preview.Height(); ++y)
+        for (int x = 0; x < preview.Width(); ++x) {
+            const Rgba c = PixelAt(preview, x, y);
+            previewPixels.insert(previewPixels.end(), {c.r, c.g, c.b});
+        }
+    Bytes sensor;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int site = (y % 2) * 2 + x % 2;  // 0 red, 1 and 2 green, 3 blue
+            const bool redHalf = x < w / 2;
+            const unsigned v = site == 0 ? (redHalf ? 50000 : 3000) : site == 3 ? (redHalf ? 3000 : 50000) : 3000;
+            sensor.push_back(std::uint8_t(v));
+            sensor.push_back(std::uint8_t(v >> 8));
+        }
+    t.Long(main, 254, 1);
+    t.Long(main, 256, std::uint32_t(preview.Width()));
+    t.Long(main, 257, std::uint32_t(preview.Height()));
+    t.Short(main, 258, {8, 8, 8});
+    t.Short(main, 259, {1});
+    t.Short(main, 262, {2});
+    t.Ascii(main, 271, "Vellumor");
+    t.Ascii(main, 272, "Test Camera");
+    t.BlockOffset(main, 273, t.AddBlock(previewPixels));
+    t.Short(main, 274, {1});
+    t.Short(main, 277, {3});
+    t.Long(main, 278, std::uint32_t(preview.Height()));
+    t.Long(main, 279, std::uint32_t(previewPixels.size()));
+    t.Short(main, 284, {1});
+    t.IfdOffset(main, 330, raw);
+    t.Bytes8(main, 50706, {1, 4, 0, 0});
+    t.Ascii(main, 50708, "Vellumor Test Camera");
+    t.SRationals(main, 50721, {1, 0, 0, 0, 1, 0, 0, 0, 1});
+    t.Short(main, 50778, {21});
+    t.Long(raw, 254, 0);
+    t.Long(raw, 256, std::uint32_t(w));
+    t.Long(raw, 257, std::uint32_t(h));
+    t.Short(raw, 258, {16});
+    t.Short(raw, 259, {1});
+    t.Short(raw, 262, {32803});  // colour filter array
+    t.BlockOffset(raw, 273, t.AddBlock(sensor));
+    t.Short(raw, 277, {1});
+    t.Long(raw, 278, std::uint32_t(h));
+    t.Long(raw, 279, std::uint32_t(sensor.size()));
+    t.Short(raw, 284, {1});
+    t.Short(raw, 33421, {2, 2});
+    t.Bytes8(raw, 33422, {0, 1, 1, 2});
+    t.Long(raw, 50717, 65535);
+    return t.Build();
+}
+
+TEST(RawCodec, DevelopsTheSensorPictureOrTakesALargeEnoughPreview) {
+    const TIEBitmap preview = Pattern24(40, 30);
+    const Bytes dng = MakeDng(64, 48, preview);
+    TIOParams params;  // PreferEmbeddedPreview off: the sensor picture
+    const TIEBitmap full = Read(ioRAW, dng, 0, nullptr, &params);
+    ASSERT_EQ(full.Width(), 64);
+    ASSERT_EQ(full.Height(), 48);
+    const Rgba left = PixelAt(full, 10, 20), right = PixelAt(full, 54, 20);
+    EXPECT_GT(left.r, left.b + 100) << left;
+    EXPECT_GT(right.b, right.r + 100) << right;
+
+    params.PreferEmbeddedPreview = true;  // the preview is smaller than 800 x 800: still the sensor
+    EXPECT_EQ(Read(ioRAW, dng, 0, nullptr, &params).Width(), 64);
+    params.PreviewMinWidth = 40;
+    params.PreviewMinHeight = 30;
+    const TIEBitmap taken = Read(ioRAW, dng, 0, nullptr, &params);
+    EXPECT_TRUE(SamePixels(preview, taken));
+    params.PreviewMinHeight = 31;
+    EXPECT_EQ(Read(ioRAW, dng, 0, nullptr, &params).Width(), 64);
+
+    params.PreferEmbeddedPreview = false;
+    params.RawDecodeFlag = false;  // negated: half size
+    const TIEBitmap half = Read(ioRAW, dng, 0, nullptr, &params);
+    EXPECT_EQ(half.Width(), 32);
+    EXPECT_EQ(half.Height(), 24);
+}
+
+TEST(MalformedRaw, DamagedFilesAreRefused) {
+    const Bytes dng = MakeDng(64, 48, Pattern24(8, 6));
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"empty", {}},
+        {"not a raw file", Bytes(200, 0x55)},
+        {"TIFF header only", Bytes(dng.begin(), dng.begin() + 8)},
+        {"sensor data cut", Bytes(dng.begin(), dng.begin() + std::ptrdiff_t(dng.size() / 2))},
+    };
+    for (const auto& [what, data] : cases) EXPECT_TRUE(Refused(ioRAW, data)) << what;
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// WebP
+
+void PutLe(Bytes& b, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
+}
+
+// A lossless still picture of one colour, encoded by libwebp.
+Bytes SolidWebp(int w, int h, Rgba c) {
+    std::vector<std::uint8_t> bgra;
+    for (int i = 0; i < w * h; ++i) bgra.insert(bgra.end(), {c.b, c.g, c.r, c.a});
+    std::uint8_t* out = nullptr;
+    const std::size_t size = WebPEncodeLosslessBGRA(bgra.data(), w, h, w * 4, &out);
+    Bytes file(out, out + size);
+    WebPFree(out);
+    return file;
+}
+
+// An animation of the given frames (each a still file placed at an even position, not blended).
+Bytes MakeAnimatedWebp(int w, int h, const std::vector<std::tuple<int, int, int, int, Bytes>>& frames) {
+    Bytes body = {'W', 'E', 'B', 'P', 'V', 'P', '8', 'X'};
+    PutLe(body, 10, 4);
+    body.insert(body.end(), {0x02, 0, 0, 0});  // animation
+    PutLe(body, std::uint32_t(w - 1), 3);
+    PutLe(body, std::uint32_t(h - 1), 3);
+    body.insert(body.end(), {'A', 'N', 'I', 'M'});
+    PutLe(body, 6, 4);
+    PutLe(body, 0xFFFFFFFFu, 4);  // background
+    PutLe(body, 0, 2);            // loop forever
+    for (const auto& [x, y, fw, fh, still] : frames) {
+        const Bytes chunks(still.begin() + 12, still.end());  // the still file without its RIFF header
+        body.insert(body.end(), {'A', 'N', 'M', 'F'});
+        PutLe(body, std::uint32_t(16 + chunks.size()), 4);
+        PutLe(body, std::uint32_t(x / 2), 3);
+        PutLe(body, std::uint32_t(y / 2), 3);
+        PutLe(body, std::uint32_t(fw - 1), 3);
+        PutLe(body, std::uint32_t(fh - 1), 3);
+        PutLe(body, 100, 3);  // duration
+        body.push_back(0x02);  // do not blend, do not dispose
+        body.insert(body.end(), chunks.begin(), chunks.end());
+    }
+    Bytes file = {'R', 'I', 'F', 'F'};
+    PutLe(file, std::uint32_t(body.size()), 4);
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+TEST(WebpCodec, ReadsStillPicturesWithAndWithoutAlpha) {
+    const TIEBitmap hopper = Read(ioWEBP, LoadFile(DataPath("webp/hopper.webp")));
+    EXPECT_FALSE(hopper.HasAlphaPlane());
+    EXPECT_TRUE(SamePixels(LoadReference(DataPath("webp/hopper.ref.png")), hopper));
+    const TIEBitmap transparent = Read(ioWEBP, LoadFile(DataPath("webp/transparent.webp")));
+    EXPECT_TRUE(transparent.HasAlphaPlane());
+    EXPECT_TRUE(SamePixels(LoadReference(DataPath("webp/transparent.ref.png")), transparent));
+    // Lossless data comes back exactly, straight (not premultiplied) alpha included.
+    const TIEBitmap solid = Read(ioWEBP, SolidWebp(3, 2, {200, 100, 50, 77}));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(PixelAt(solid, x, y), (Rgba{200, 100, 50, 77}));
+}
+
+TEST(WebpCodec, AnimationFramesAreComposedAndPickedByFrameIndex) {
+    const Bytes anim = MakeAnimatedWebp(4, 3, {{0, 0, 4, 3, SolidWebp(4, 3, {255, 0, 0, 255})},
+                                               {2, 0, 2, 2, SolidWebp(2, 2, {0, 0, 255, 255})}});
+    int count = 0;
+    const TIEBitmap first = Read(ioWEBP, anim, 0, &count);
+    EXPECT_EQ(count, 2);
+    const TIEBitmap second = Read(ioWEBP, anim, 1);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(PixelAt(first, x, y), (Rgba{255, 0, 0})) << x << "," << y;
+            const bool blue = x >= 2 && y < 2;
+            EXPECT_EQ(PixelAt(second, x, y), (blue ? Rgba{0, 0, 255} : Rgba{255, 0, 0})) << x << "," << y;
+        }
+    EXPECT_TRUE(Refused(ioWEBP, anim, 2));
+    EXPECT_TRUE(Refused(ioWEBP, SolidWebp(2, 2, {1, 2, 3, 255}), 1));
+}
+
+TEST(MalformedWebp, DamagedFilesAreRefused) {
+    const Bytes good = LoadFile(DataPath("webp/hopper.webp"));
+    Bytes badSize = good;
+    badSize[26] = 0xFF; badSize[27] = 0x3F;  // VP8 frame width of 16383 in a small file
+    Bytes anim = MakeAnimatedWebp(4, 3, {{0, 0, 4, 3, SolidWebp(4, 3, {255, 0, 0, 255})}});
+    anim.resize(anim.size() - 10);
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"cut in half", Bytes(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2))},
+        {"header only", Bytes(good.begin(), good.begin() + 12)},
+        {"frame size beyond the data", badSize},
+        {"animation cut", anim},
+        {"not WebP", Bytes(64, 7)},
+    };
+    for (const auto& [what, data] : cases) EXPECT_TRUE(Refused(ioWEBP, data)) << what;
+}
+
+// ---------------------------------------------------------------------------------------------
+// HEIF and AVIF
+
+heif_error AppendHeif(heif_context*, const void* data, std::size_t size, void* user) {
+    auto* out = static_cast<Bytes*>(user);
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    out->insert(out->end(), p, p + size);
+    return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
+}
+
+heif_image* SolidHeifImage(int w, int h, Rgba c) {
+    heif_image* img = nullptr;
+    heif_image_create(w, h, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &img);
+    heif_image_add_plane(img, heif_channel_interleaved, w, h, 8);
+    int stride = 0;
+    std::uint8_t* p = heif_image_get_plane(img, heif_channel_interleaved, &stride);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* q = p + std::size_t(y) * stride + 3 * x;
+            q[0] = c.r; q[1] = c.g; q[2] = c.b;
+        }
+    return img;
+}
+
+// Two pictures (64 x 48 with a 32 x 24 thumbnail, then 16 x 16) in one file of the format.
+Bytes MakeHeif(heif_compression_format format) {
+    heif_context* ctx = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_context_get_encoder_for_format(ctx, format, &encoder);
+    heif_encoder_set_lossy_quality(encoder, 90);
+    heif_image* first = SolidHeifImage(64, 48, {200, 40, 40});
+    heif_image* second = SolidHeifImage(16, 16, {40, 40, 200});
+    heif_image_handle* handle = nullptr;
+    heif_image_handle* thumb = nullptr;
+    heif_context_encode_image(ctx, first, encoder, nullptr, &handle);
+    heif_context_encode_thumbnail(ctx, first, handle, encoder, nullptr, 32, &thumb);
+    heif_image_handle_release(thumb);
+    heif_image_handle_release(handle);
+    heif_context_encode_image(ctx, second, encoder, nullptr, &handle);
+    heif_image_handle_release(handle);
+    Bytes out;
+    heif_writer writer{1, AppendHeif};
+    heif_context_write(ctx, &writer, &out);
+    heif_image_release(first);
+    heif_image_release(second);
+    heif_encoder_release(encoder);
+    heif_context_free(ctx);
+    return out;
+}
+
+bool Near(const Rgba& a, const Rgba& b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
+           a.a == b.a;
+}
+
+TEST(HeifCodec, PicturesThumbnailsAndFrameIndexInHeicAndAvif) {
+    int tested = 0;
+    for (auto format : {heif_compression_HEVC, heif_compression_AV1}) {
+        if (!heif_have_encoder_for_format(format) || !heif_have_decoder_for_format(format)) continue;
+        ++tested;
+        SCOPED_TRACE(int(format));
+        const Bytes file = MakeHeif(format);
+        ASSERT_FALSE(file.empty());
+        EXPECT_EQ(CodecForContent(file), &CodecOf(ioHEIF));
+        TIOParams params;
+        int count = 0;
+        const TIEBitmap first = Read(ioHEIF, file, 0, &count, &params);
+        EXPECT_EQ(count, 2);
+        ASSERT_EQ(first.Width(), 64);
+        ASSERT_EQ(first.Height(), 48);
+        EXPECT_TRUE(Near(PixelAt(first, 30, 20), {200, 40, 40}, 6)) << PixelAt(first, 30, 20);
+        const TIEBitmap second = Read(ioHEIF, file, 1, nullptr, &params);
+        ASSERT_EQ(second.Width(), 16);
+        EXPECT_TRUE(Near(PixelAt(second, 8, 8), {40, 40, 200}, 6)) << PixelAt(second, 8, 8);
+        EXPECT_TRUE(Refused(ioHEIF, file, 2));
+
+        params.PreferEmbeddedPreview = true;  // 32 x 24 is below the default 800 x 800
+        EXPECT_EQ(Read(ioHEIF, file, 0, nullptr, &params).Width(), 64);
+        params.PreviewMinWidth = 32;
+        params.PreviewMinHeight = 24;
+        const TIEBitmap thumb = Read(ioHEIF, file, 0, nullptr, &params);
+        EXPECT_EQ(thumb.Width(), 32);
+        EXPECT_EQ(thumb.Height(), 24);
+    }
+    if (!tested) GTEST_SKIP() << "libheif has no encoder and decoder for HEIC or AVIF here";
+}
+
+TEST(HeifCodec, ReadsAvifSamples) {
+    const TIEBitmap hopper = Read(ioHEIF, LoadFile(DataPath("heif/hopper.avif")));
+    const TIEBitmap ref = LoadReference(DataPath("heif/hopper.ref.png"));
+    ASSERT_EQ(hopper.Width(), ref.Width());
+    ASSERT_EQ(hopper.Height(), ref.Height());
+    EXPECT_FALSE(hopper.HasAlphaPlane());
+    long long error = 0;
+    int worst = 0;
+    for (int y = 0; y < ref.Height(); ++y)
+        for (int x = 0; x < ref.Width(); ++x) {
+            const Rgba a = PixelAt(hopper, x, y), b = PixelAt(ref, x, y);
+            for (int d : {a.r - b.r, a.g - b.g, a.b - b.b}) {
+                error += std::abs(d);
+                worst = std::max(worst, std::abs(d));
+            }
+        }
+    EXPECT_LE(error / (ref.Width() * ref.Height() * 3), 1);
+    EXPECT_LE(worst, 16);  // chroma upsampling at edges differs between decoders
+    const TIEBitmap transparency = Read(ioHEIF, LoadFile(DataPath("heif/transparency.avif")));
+    ASSERT_TRUE(transparency.HasAlphaPlane());
+    EXPECT_FALSE(transparency.AlphaPlaneIfAny()->AllOpaque());
+}
+
+TEST(MalformedHeif, DamagedFilesAreRefused) {
+    const Bytes good = LoadFile(DataPath("heif/hopper.avif"));
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"cut in half", Bytes(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2))},
+        {"file type box only", Bytes(good.begin(), good.begin() + 32)},
+        {"not HEIF", Bytes(100, 3)},
+    };
+    for (const auto& [what, data] : cases) EXPECT_TRUE(Refused(ioHEIF, data)) << what;
 }
 
 }  // namespace
