@@ -269,3 +269,36 @@ TEST_F(OpenPictureTest, HandlersWaitWhileAReadIsUnderWay) {
 
 }  // namespace
 }  // namespace vellumor::test
+
+namespace vellumor::test {
+namespace {
+
+TEST_F(OpenPictureTest, PictureWhoseReflectionCanvasIsTooLargeKeepsThePreviousDocument) {
+    const QString good = WriteTestPicture(TempPath(QStringLiteral("good.png")), 60, 40);
+    OpenThroughDialog(good);
+    ASSERT_TRUE(form_->ImageLoaded());
+    TImageEnView* before = &form_->DisplayDocument();
+    const auto layer0 = PixelBytes(*before->LayerAt(0).Bitmap());
+
+    // 16000 x 8000 reads (1 bit a pixel), but the canvas for the bottom reflection would hold
+    // 256 million pixels, more than we allocate.
+    QImage huge(16000, 8000, QImage::Format_Mono);
+    huge.fill(1);
+    const QString file = TempPath(QStringLiteral("huge.png"));
+    ASSERT_TRUE(huge.save(file, "PNG"));
+    huge = QImage();
+    OpenThroughDialog(file);
+
+    ASSERT_EQ(dialogs_->Messages.size(), 1u);
+    EXPECT_EQ(dialogs_->Messages[0].Text, QStringLiteral("Can not open file"));
+    EXPECT_FALSE(form_->ImageLoaded());
+    EXPECT_FALSE(form_->BtnSaveAs->isEnabled());
+    EXPECT_EQ(&form_->DisplayDocument(), before);
+    ASSERT_EQ(before->LayerCount(), 2);
+    EXPECT_EQ(PixelBytes(*before->LayerAt(0).Bitmap()), layer0);
+    EXPECT_EQ(form_->RzStatusPane1->text(), good);
+    EXPECT_EQ(form_->ReflectionLayer(), 1);
+}
+
+}  // namespace
+}  // namespace vellumor::test
