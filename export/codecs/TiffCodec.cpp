@@ -161,7 +161,7 @@ void ReadDirect(TIFF* tif, const TTiffMemory& mem, const TLayout& L, TIEBitmap& 
 
     TIEPixelFormat format = ie24RGB;
     if (palette) format = ie8p;
-    else if (gray && !L.alpha) format = L.bps == 1 ? ie1g : ie8g;
+    else if (gray && !L.alpha) format = L.bps == 1 && (L.spp == 1 || separate) ? ie1g : ie8g;
     out.Allocate(w, h, format);
     TIEBitmap* alphaPlane = nullptr;
     if (L.alpha) {
