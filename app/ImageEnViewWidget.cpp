@@ -106,16 +106,20 @@ void TImageEnViewWidget::ScrollToTopLeft() {
 }
 
 const QImage& TImageEnViewWidget::ViewportImage() {
-    const QSize size = viewport()->size();
+    // Drawn in device pixels, so the picture stays sharp on screens with several per point.
+    const qreal ratio = std::max<qreal>(1.0, viewport()->devicePixelRatioF());
+    const QSize size = viewport()->size() * ratio;
     if (dirty_ || cache_.size() != size) {
         if (cache_.size() != size) cache_ = QImage(size, QImage::Format_RGB32);
         if (!cache_.isNull()) {
+            const int square = int(std::lround(16 * ratio));
             if (document_) {
-                RenderView(*document_, extent_, zoom_, DocumentOrigin(), cache_);
+                RenderView(*document_, extent_, zoom_ * ratio, DocumentOrigin() * ratio, cache_, square);
             } else {
                 TImageEnView empty;
-                RenderView(empty, {}, zoom_, {}, cache_);
+                RenderView(empty, {}, zoom_, {}, cache_, square);
             }
+            cache_.setDevicePixelRatio(ratio);
         }
         dirty_ = false;
     }

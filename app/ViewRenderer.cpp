@@ -174,24 +174,25 @@ void DrawLayer(const TIELayer& layer, bool useAlphaChannel, const TDocExtent& ex
     });
 }
 
-void DrawChessboard(TColor background, QImage& target) {
+void DrawChessboard(TColor background, int squareSize, QImage& target) {
     const TChessboardColors colors = ChessboardColors(background);
     const QRgb first = qRgb(colors.Complement.r, colors.Complement.g, colors.Complement.b);
     const QRgb second = qRgb(colors.Background.r, colors.Background.g, colors.Background.b);
     const int width = target.width();
     ParallelRows(target.height(), [&](int y) {
         auto* out = reinterpret_cast<QRgb*>(target.scanLine(y));
-        for (int x = 0; x < width; ++x) out[x] = (((x >> 4) + (y >> 4)) & 1) == 0 ? first : second;
+        const int rowSquare = y / squareSize;
+        for (int x = 0; x < width; ++x) out[x] = ((x / squareSize + rowSquare) & 1) == 0 ? first : second;
     });
 }
 
 }  // namespace
 
 void RenderView(const TImageEnView& document, const TDocExtent& extent, double zoomPercent, QPointF origin,
-                QImage& target) {
+                QImage& target, int squareSize) {
     if (target.isNull()) return;
     if (target.format() != QImage::Format_RGB32) target = target.convertToFormat(QImage::Format_RGB32);
-    DrawChessboard(document.Background, target);
+    DrawChessboard(document.Background, std::max(1, squareSize), target);
     if (zoomPercent <= 0) return;
     const double scale = zoomPercent / 100.0;
     for (int i = 0; i < document.LayerCount(); ++i)

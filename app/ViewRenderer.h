@@ -30,8 +30,10 @@ struct TChessboardColors {
 TChessboardColors ChessboardColors(TColor background);
 
 // Renders into `target` (Format_RGB32, its size is the area drawn). `origin` is where the
-// extent's top-left corner lands in target pixels (negative when scrolled past it).
+// extent's top-left corner lands in target pixels (negative when scrolled past it). On a screen
+// with several device pixels per point the caller scales zoom and origin and passes the square
+// size in device pixels.
 void RenderView(const TImageEnView& document, const TDocExtent& extent, double zoomPercent, QPointF origin,
-                QImage& target);
+                QImage& target, int squareSize = 16);
 
 }  // namespace vellumor

@@ -54,6 +54,17 @@ TEST(RenderView, ChessboardOf16PixelSquaresStartsWithTheComplement) {
     for (const auto& c : cases) EXPECT_EQ(image.pixel(c.x, c.y), c.colour) << c.x << "," << c.y;
 }
 
+TEST(RenderView, ChessboardSquaresScaleWithTheDevicePixels) {
+    TImageEnView doc;
+    doc.Background = MakeColor(200, 100, 50);
+    doc.CurrentBitmap().Allocate(0, 0, ie24RGB);
+    QImage image(80, 40, QImage::Format_RGB32);
+    RenderView(doc, LayersExtent(doc), 200, {0, 0}, image, 32);
+    EXPECT_EQ(image.pixel(31, 31), qRgb(55, 155, 205));
+    EXPECT_EQ(image.pixel(32, 0), qRgb(200, 100, 50));
+    EXPECT_EQ(image.pixel(64, 0), qRgb(55, 155, 205));
+}
+
 TEST(RenderView, LayerAtRealSizeLandsOnWholePixels) {
     TImageEnView doc;
     doc.Background = clBlack;
