@@ -44,9 +44,9 @@ QString WindowStyleSheet() {
     const QString groupStop = CssColor(kGroupGradientStop);
 
     QString css;
-    css += QStringLiteral("TFrmVellumor, #RzPanel2, #RzPanel3, #RzPanel7, #RzPanel8 { background: %1; }\n").arg(window);
+    css += QStringLiteral("#FrmVellumor, #RzPanel2, #RzPanel3, #RzPanel7, #RzPanel8 { background: %1; }\n").arg(window);
 
-    // Menu bar and menus.
+    // Menu bar and our menus (other menus, such as the dialogs' context menus, keep the desktop look).
     css += QStringLiteral(
                "QMenuBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2);"
                " color: white; border: none; padding: 1px 2px; }\n"
@@ -56,18 +56,18 @@ QString WindowStyleSheet() {
                " color: black; }\n")
                .arg(selStart, selEnd, selFrame);
     css += QStringLiteral(
-               "QMenu { background: transparent; border: none; padding: 2px 0px; }\n"
-               "QMenu::item { background: transparent; color: black; padding: 4px 26px 4px 30px;"
+               "vellumor--TAdvMenu { background: transparent; border: none; padding: 2px 0px; }\n"
+               "vellumor--TAdvMenu::item { background: transparent; color: black; padding: 4px 26px 4px 30px;"
                " border: 1px solid transparent; margin: 0px 2px; }\n"
-               "QMenu::item:selected { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2);"
+               "vellumor--TAdvMenu::item:selected { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2);"
                " border: 1px solid %3; color: white; }\n"
-               "QMenu::item:disabled { color: #9aa1a8; }\n"
-               "QMenu::item:disabled:selected { background: transparent; border: 1px solid transparent; }\n"
-               "QMenu::separator { height: 1px; background: %4; margin: 3px 4px 3px 28px; }\n"
-               "QMenu::icon { padding-left: 6px; }\n"
-               "QMenu::indicator { width: 12px; height: 12px; left: 6px; border: 1px solid %3;"
+               "vellumor--TAdvMenu::item:disabled { color: #9aa1a8; }\n"
+               "vellumor--TAdvMenu::item:disabled:selected { background: transparent; border: 1px solid transparent; }\n"
+               "vellumor--TAdvMenu::separator { height: 1px; background: %4; margin: 3px 4px 3px 28px; }\n"
+               "vellumor--TAdvMenu::icon { padding-left: 6px; }\n"
+               "vellumor--TAdvMenu::indicator { width: 12px; height: 12px; left: 6px; border: 1px solid %3;"
                " border-radius: 6px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %5, stop:1 white); }\n"
-               "QMenu::indicator:checked { image: url(:/icons/radio_mark.svg); }\n")
+               "vellumor--TAdvMenu::indicator:checked { image: url(:/icons/radio_mark.svg); }\n")
                .arg(selStart, selEnd, selFrame, separator, mark);
 
     // Top bar tool buttons.
@@ -118,8 +118,8 @@ QString WindowStyleSheet() {
 
     // Sliders: a slim 4-pixel track with a flat frame and our own thumb; no ticks.
     css += QStringLiteral(
-               "QSlider::groove:horizontal { height: 4px; background: %1; border: 1px solid %2; margin: 0px 5px; }\n"
-               "QSlider::handle:horizontal { image: url(:/icons/thumb.svg); width: 11px; height: 18px;"
+               "#RzPageControl1 QSlider::groove:horizontal { height: 4px; background: %1; border: 1px solid %2; margin: 0px 5px; }\n"
+               "#RzPageControl1 QSlider::handle:horizontal { image: url(:/icons/thumb.svg); width: 11px; height: 18px;"
                " margin: -8px -5px; }\n")
                .arg(window, frame);
 
