@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -82,6 +83,8 @@ void BM_JpegRead_Ours(benchmark::State& state) { ReadOurs(state, JpegFile()); }
 
 void BM_JpegRead_Bare(benchmark::State& state) {
     const auto& file = JpegFile();
+    // One output buffer for every pass: the bare loop pays no allocation or page faults at all.
+    auto pixels = std::make_unique<std::uint8_t[]>(std::size_t(kWidth) * kHeight * 3);
     for (auto _ : state) {
         jpeg_decompress_struct cinfo{};
         jpeg_error_mgr err{};
@@ -92,10 +95,12 @@ void BM_JpegRead_Bare(benchmark::State& state) {
         cinfo.out_color_space = JCS_EXT_BGR;
         jpeg_start_decompress(&cinfo);
         const std::size_t stride = std::size_t(cinfo.output_width) * 3;
-        auto pixels = std::make_unique_for_overwrite<std::uint8_t[]>(stride * cinfo.output_height);
         while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW row = pixels.get() + stride * cinfo.output_scanline;
-            jpeg_read_scanlines(&cinfo, &row, 1);
+            // Several rows a call, so 2 x 2 subsampled files need no spare row buffer.
+            JSAMPROW rows[4];
+            const JDIMENSION n = std::min<JDIMENSION>(4, cinfo.output_height - cinfo.output_scanline);
+            for (JDIMENSION i = 0; i < n; ++i) rows[i] = pixels.get() + stride * (cinfo.output_scanline + i);
+            jpeg_read_scanlines(&cinfo, rows, n);
         }
         jpeg_finish_decompress(&cinfo);
         jpeg_destroy_decompress(&cinfo);
@@ -145,6 +150,7 @@ void BM_PngRead_Ours(benchmark::State& state) { ReadOurs(state, PngFile()); }
 
 void BM_PngRead_Bare(benchmark::State& state) {
     const auto& file = PngFile();
+    auto pixels = std::make_unique<std::uint8_t[]>(std::size_t(kWidth) * kHeight * 3);
     for (auto _ : state) {
         png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         png_infop info = png_create_info_struct(png);
@@ -159,7 +165,6 @@ void BM_PngRead_Bare(benchmark::State& state) {
         png_read_update_info(png, info);
         const std::size_t stride = png_get_rowbytes(png, info);
         const png_uint_32 height = png_get_image_height(png, info);
-        auto pixels = std::make_unique_for_overwrite<std::uint8_t[]>(stride * height);
         for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, pixels.get() + stride * y, nullptr);
         png_destroy_read_struct(&png, &info, nullptr);
         benchmark::DoNotOptimize(pixels.get());
