@@ -3,6 +3,7 @@
 
 #include <QLocale>
 
+#include "SystemLanguage.h"
 #include "TestForm.h"
 #include "app/SettingsFile.h"
 #include "i18n/LanguageSelection.h"
@@ -14,15 +15,7 @@ namespace {
 using test::TScratchFolder;
 using test::TTestForm;
 
-// Stands in for the system's language while it lives.
-class TSystemLanguage {
-public:
-    explicit TSystemLanguage(QLocale::Language language) : saved_(QLocale()) { QLocale::setDefault(QLocale(language)); }
-    ~TSystemLanguage() { QLocale::setDefault(saved_); }
-
-private:
-    QLocale saved_;
-};
+using test::TSystemLanguage;
 
 QString SourceFolder() {
     QString languages = QString::fromUtf8(VELLUMOR_LANGUAGES_DIR);

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "../SystemLanguage.h"
 #include "../VisibleTexts.h"
 #include "app/AppFolder.h"
 #include "app/DialogService.h"
@@ -72,9 +75,11 @@ QRect TextExtent(QWidget& w, const QString& caption) {
     return g;
 }
 
-class WindowLanguages : public ::testing::TestWithParam<const char*> {
+// A main window started in a folder of its own that holds the shipped language files, on a system
+// whose language is none of the six.
+class WindowFixture {
 protected:
-    void SetUp() override {
+    void StartWindow() {
         auto dialogs = std::make_unique<TRecordingDialogs>();
         dialogs_ = dialogs.get();
         SetDialogService(std::move(dialogs));
@@ -84,15 +89,46 @@ protected:
             QFile::copy(QString::fromStdString(test::ShippedLanguageFile(file)),
                         appFolder_.path() + "/Languages/" + file);
         OverrideAppFolder(appFolder_.path());
+        Restart();
+    }
+    // The window before writes its settings as it goes, before the next one reads them.
+    void Restart() {
+        form_.reset();
         form_ = std::make_unique<TFrmVellumor>();
         form_->show();
         QCoreApplication::processEvents();
     }
-    void TearDown() override {
+    void StopWindow() {
         form_.reset();
         SetDialogService(nullptr);
         OverrideAppFolder(QString());
     }
+    void WriteFile(const QString& name, const QByteArray& bytes) {
+        QFile file(appFolder_.path() + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray ReadFile(const QString& name) {
+        QFile file(appFolder_.path() + "/" + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    template <class T>
+    T* Get(const char* name) {
+        T* w = form_->findChild<T*>(QString::fromLatin1(name));
+        if (!w) throw std::runtime_error(std::string("window has no ") + name);
+        return w;
+    }
+
+    test::TSystemLanguage system_{QLocale::Japanese};
+    QTemporaryDir appFolder_;
+    TRecordingDialogs* dialogs_ = nullptr;
+    std::unique_ptr<TFrmVellumor> form_;
+};
+
+class WindowLanguages : public WindowFixture, public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { StartWindow(); }
+    void TearDown() override { StopWindow(); }
     TLanguageId Id() const {
         for (const TLanguageInfo& language : Languages())
             if (QString::fromLatin1(language.fileName).endsWith(QString::fromLatin1(GetParam()))) return language.id;
@@ -103,10 +139,6 @@ protected:
                     MessageTexts() = TMessageTexts{t.Ms_Error, t.Ms_OpenError, t.Ms_Info, t.Ms_Save};
                 }};
     }
-
-    QTemporaryDir appFolder_;
-    TRecordingDialogs* dialogs_ = nullptr;
-    std::unique_ptr<TFrmVellumor> form_;
 };
 
 TEST_P(WindowLanguages, EveryVisibleTextOfTheWindowHasAnEntry) {
@@ -180,6 +212,82 @@ INSTANTIATE_TEST_SUITE_P(Shipped, WindowLanguages, ::testing::ValuesIn(test::kLa
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));
                          });
+
+class WindowStartAndSwitch : public WindowFixture, public ::testing::Test {
+protected:
+    void TearDown() override { StopWindow(); }
+    bool Marked(const char* item) { return Get<QAction>(item)->isChecked(); }
+    QString Caption(const char* button) { return Get<QAbstractButton>(button)->text(); }
+    // A menu click, delivered as an event so that an error takes the program's own way to the
+    // error report.
+    void Click(const char* item) {
+        QMetaObject::invokeMethod(Get<QAction>(item), "trigger", Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(WindowStartAndSwitch, SavedFrenchStartsInFrench) {
+    WriteFile("Options.ini", "[LANGUAGE]\nDefault=3\n");
+    StartWindow();
+    EXPECT_EQ(Caption("BtnOpen"), "&Ouvrir");
+    EXPECT_EQ(Get<QMenu>("M_Files")->title(), "  &Fichier  ");
+    EXPECT_TRUE(Marked("M_French"));
+    EXPECT_FALSE(Marked("M_English"));
+    EXPECT_EQ(MessageTexts().Ms_OpenError, "Impossible d'ouvrir le fichier");
+    EXPECT_EQ(form_->windowTitle(), "Vellumor Image 2.5.2.0 Free version");
+}
+
+TEST_F(WindowStartAndSwitch, ForeignSystemKeepsTheDesignedTextsAndAsksAgainNextTime) {
+    StartWindow();
+    EXPECT_EQ(Caption("BtnOpen"), "&Open");
+    EXPECT_EQ(Get<QLabel>("Label6")->text(), "Postion");
+    EXPECT_EQ(Get<QMenu>("M_Files")->title(), "  &File  ");
+    EXPECT_TRUE(Marked("M_English"));
+    form_.reset();
+    EXPECT_TRUE(ReadFile("Options.ini").endsWith("[LANGUAGE]\nDefault=-1\n")) << ReadFile("Options.ini").toStdString();
+    EXPECT_TRUE(dialogs_->messages.isEmpty());
+}
+
+TEST_F(WindowStartAndSwitch, MenuChoiceMarksItAndIsTheNextStartsLanguage) {
+    StartWindow();
+    Click("M_German");
+    EXPECT_TRUE(Marked("M_German"));
+    EXPECT_FALSE(Marked("M_English"));
+    EXPECT_EQ(Caption("BtnOpen"), QString::fromUtf8("Ö&ffnen"));
+    EXPECT_EQ(Get<QMenu>("M_Language")->title(), "  Spr&achen  ");
+    EXPECT_EQ(MessageTexts().Ms_Error, "Fehler");
+    Restart();
+    EXPECT_EQ(Caption("BtnOpen"), QString::fromUtf8("Ö&ffnen"));
+    EXPECT_TRUE(Marked("M_German"));
+    Click("M_English");
+    EXPECT_EQ(Caption("BtnOpen"), "&Open");
+    EXPECT_EQ(MessageTexts().Ms_Error, "Error");
+    form_.reset();
+    EXPECT_TRUE(ReadFile("Options.ini").endsWith("Default=0\n"));
+    EXPECT_TRUE(dialogs_->messages.isEmpty());
+}
+
+TEST_F(WindowStartAndSwitch, ABrokenLanguageFileReachesTheErrorReport) {
+    StartWindow();
+    Click("M_Dutch");
+    WriteFile("Languages/Italian.isl", "[FrmVellumor]\nBtnOpen.Caption=Apri\nLabel6.Width=largo\nBtnSaveAs.Caption=Salva\n");
+    Click("M_Italian");
+    ASSERT_EQ(dialogs_->messages.size(), 1);
+    EXPECT_EQ(dialogs_->messages.front(), "'largo' is not a valid integer value.");
+    EXPECT_EQ(Caption("BtnOpen"), "Apri");
+    EXPECT_EQ(Caption("BtnSaveAs"), "Op&slaan als");
+    EXPECT_EQ(form_->property("Tag").toInt(), LanguageDutch);
+    EXPECT_EQ(MessageTexts().Ms_Error, "Fout");
+}
+
+TEST_F(WindowStartAndSwitch, ASettingsFileThatCannotBeWrittenIsReportedAtShutdown) {
+    StartWindow();
+    const QString folder = appFolder_.path() + "/gone/";
+    OverrideAppFolder(folder);
+    form_.reset();
+    ASSERT_EQ(dialogs_->messages.size(), 1);
+    EXPECT_EQ(dialogs_->messages.front(), "Unable to write to " + folder + "Options.ini.");
+}
 
 }  // namespace
 }  // namespace vellumor
