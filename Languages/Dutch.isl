@@ -44,6 +44,7 @@ M_Italian.Caption=Italiaans
 M_Dutch.Caption=Nederlands
 OpenImageEnDialog1.Title=Afbeelding openen
 SaveImageEnDialog1.Title=Opslaan als
+ColorDialog1.Title=Achtergrondkleur
 
 [Messages]
 Ms_Error=Fout

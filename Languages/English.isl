@@ -44,6 +44,7 @@ M_Italian.Caption=Italian
 M_Dutch.Caption=Dutch
 OpenImageEnDialog1.Title=Open Picture
 SaveImageEnDialog1.Title=Save As
+ColorDialog1.Title=Background Color
 
 [Messages]
 Ms_Error=Error

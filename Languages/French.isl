@@ -44,6 +44,7 @@ M_Italian.Caption=Italien
 M_Dutch.Caption=Néerlandais
 OpenImageEnDialog1.Title=Ouvrir une image
 SaveImageEnDialog1.Title=Enregistrer sous
+ColorDialog1.Title=Couleur de fond
 
 [Messages]
 Ms_Error=Erreur

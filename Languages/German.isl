@@ -44,6 +44,7 @@ M_Italian.Caption=Italienisch
 M_Dutch.Caption=Niederländisch
 OpenImageEnDialog1.Title=Bild öffnen
 SaveImageEnDialog1.Title=Speichern unter
+ColorDialog1.Title=Hintergrundfarbe
 
 [Messages]
 Ms_Error=Fehler

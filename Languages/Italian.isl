@@ -44,6 +44,7 @@ M_Italian.Caption=Italiano
 M_Dutch.Caption=Olandese
 OpenImageEnDialog1.Title=Apri immagine
 SaveImageEnDialog1.Title=Salva con nome
+ColorDialog1.Title=Colore di sfondo
 
 [Messages]
 Ms_Error=Errore

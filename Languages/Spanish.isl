@@ -44,6 +44,7 @@ M_Italian.Caption=Italiano
 M_Dutch.Caption=Neerlandés
 OpenImageEnDialog1.Title=Abrir imagen
 SaveImageEnDialog1.Title=Guardar como
+ColorDialog1.Title=Color de fondo
 
 [Messages]
 Ms_Error=Error

@@ -141,6 +141,7 @@ public:
             for (const char* part : {"InfoPanel", "PicturePanel"}) (new QFrame(dialog))->setObjectName(part);
             (new QCheckBox("Preview", dialog))->setObjectName("PreviewCheck");
         }
+        (new QDialog(this))->setObjectName("ColorDialog1");
     }
 
     template <class T>

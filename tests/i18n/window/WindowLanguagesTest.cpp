@@ -234,6 +234,7 @@ TEST_F(WindowStartAndSwitch, SavedFrenchStartsInFrench) {
     EXPECT_TRUE(Marked("M_French"));
     EXPECT_FALSE(Marked("M_English"));
     EXPECT_EQ(MessageTexts().Ms_OpenError, "Impossible d'ouvrir le fichier");
+    EXPECT_EQ(FindComponent(*form_, "ColorDialog1")->property("Title").toString(), "Couleur de fond");
     EXPECT_EQ(form_->windowTitle(), "Vellumor Image 2.5.2.0 Free version");
 }
 
