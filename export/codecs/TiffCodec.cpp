@@ -203,6 +203,7 @@ void ReadDirect(TIFF* tif, const TTiffMemory& mem, const TLayout& L, TIEBitmap& 
         if (rowBytes != std::uint64_t(TIFFScanlineSize64(tif))) Fail("TIFF: unexpected strip layout");
     }
 
+    if (rowBytes * bandHeight > (std::uint64_t(1) << 31)) Fail("TIFF: strips or tiles too large");
     std::vector<std::vector<std::uint8_t>> band(static_cast<std::size_t>(planes));
     for (int p = 0; p < planes; ++p)
         if (!separate || p < used) band[std::size_t(p)].resize(std::size_t(rowBytes * bandHeight));
@@ -326,7 +327,8 @@ void ReadTiff(std::span<const std::uint8_t> data, TIEBitmap& out, TCodecReadCont
     std::uint16_t sampleFormat = SAMPLEFORMAT_UINT, orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &sampleFormat);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
-    if (L.spp == 0) Fail("TIFF: no samples");
+    // Real files carry a few colour and extra samples; thousands only inflate the decode buffers.
+    if (L.spp == 0 || L.spp > 16) Fail("TIFF: unsupported number of samples");
 
     L.colourChannels = L.photometric == PHOTOMETRIC_RGB ? 3 : 1;
     std::uint16_t extraCount = 0;

@@ -158,6 +158,7 @@ std::vector<TMalformed> MalformedCases() {
         {"tif_strip_offset_beyond_file", "tif", [] { return TiffWithTag(273, 0x7FFFFFF0); }},
         {"tif_directory_beyond_file", "tif", [] { Bytes b = WriteAs(ioTIFF, MakeRampPicture(20, 10, false)); Le32(b, 4, 0x7FFFFFF0); return b; }},
         {"tif_bits_per_sample_99", "tif", [] { return TiffWithTag(258, 99); }},
+        {"tif_sixty_thousand_samples", "tif", [] { return TiffWithTag(277, 60000); }},
         {"ico_no_entries", "ico", [] { Bytes b = Ico(); Le16(b, 4, 0); return b; }},
         {"ico_entry_offset_beyond_file", "ico", [] { return IcoWith(18, 100000); }},
         {"ico_entry_size_beyond_file", "ico", [] { return IcoWith(14, 0x7FFFFFFF); }},
