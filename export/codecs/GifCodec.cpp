@@ -129,6 +129,10 @@ void ReadGif(std::span<const std::uint8_t> data, TIEBitmap& out, TCodecReadConte
                     break;
                 }
                 codec::CheckPictureSize(d.Width, d.Height);
+                // An LZW code is at least 3 bits and stands for at most 4096 pixels: fewer bytes
+                // left than that allows cannot hold the frame, so nothing is allocated for it.
+                if (std::uint64_t(d.Width) * std::uint64_t(d.Height) > std::uint64_t(data.size() - src.pos) * 10923 + 4096)
+                    Fail("GIF: file too small for its frame");
                 const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
                 indices.resize(std::size_t(d.Width) * std::size_t(d.Height));
                 static const int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};

@@ -74,6 +74,11 @@ bool DecodePng(TPngReadJob& job) {
     int bitDepth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(job.png, job.info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
     codec::CheckPictureSize(width, height);
+    // Deflate never expands data more than 1032 times, so a file too small to hold the rows is
+    // refused before the picture is allocated.
+    const int channels = png_get_channels(job.png, job.info);
+    const std::uint64_t rawBytes = (std::uint64_t(width) * channels * bitDepth + 7) / 8 * height;
+    if (rawBytes > std::uint64_t(job.data.size()) * 1032 + 1032) png_error(job.png, "File too small for its picture");
 
     const bool hasTrns = png_get_valid(job.png, job.info, PNG_INFO_tRNS) != 0;
     const bool withAlpha = hasTrns || (colorType & PNG_COLOR_MASK_ALPHA) != 0;

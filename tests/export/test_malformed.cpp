@@ -136,6 +136,7 @@ std::vector<TMalformed> MalformedCases() {
     const std::vector<TMalformed> lies = {
         {"png_zero_width", "png", [] { return PngWithSize(0, 10); }},
         {"png_huge_size", "png", [] { return PngWithSize(100000, 100000); }},
+        {"png_more_pixels_than_deflate_can_hold", "png", [] { return PngWithSize(15000, 15000); }},
         {"png_wider_than_int", "png", [] { return PngWithSize(0x7FFFFFFF, 1); }},
         {"png_bad_header_checksum", "png", [] { Bytes b = PngWithSize(20, 10); b[29] ^= 1; return b; }},
         {"jpg_zero_height", "jpg", [] { return JpegWithSize(20, 0); }},
@@ -152,6 +153,7 @@ std::vector<TMalformed> MalformedCases() {
         {"gif_zero_screen", "gif", [] { Bytes b = Gif(); Le16(b, 6, 0); return b; }},
         {"gif_huge_screen", "gif", [] { Bytes b = Gif(); Le16(b, 6, 65535); Le16(b, 8, 65535); return b; }},
         {"gif_huge_frame", "gif", [] { Bytes b = Gif(); const auto d = GifImageDescriptor(b); Le16(b, d + 5, 65535); Le16(b, d + 7, 65535); return b; }},
+        {"gif_more_pixels_than_lzw_can_hold", "gif", [] { Bytes b = Gif(); Le16(b, 6, 15000); Le16(b, 8, 15000); const auto d = GifImageDescriptor(b); Le16(b, d + 5, 15000); Le16(b, d + 7, 15000); return b; }},
         {"gif_zero_frame", "gif", [] { Bytes b = Gif(); const auto d = GifImageDescriptor(b); Le16(b, d + 5, 0); return b; }},
         {"tif_zero_width", "tif", [] { return TiffWithTag(256, 0); }},
         {"tif_huge_size", "tif", [] { Bytes b = TiffWithTag(256, 100000); Le32(b, TiffTagValue(b, 257), 100000); return b; }},
