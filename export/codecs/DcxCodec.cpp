@@ -46,7 +46,7 @@ void ReadDcx(std::span<const std::uint8_t> data, TIEBitmap& out, TCodecReadConte
     std::uint32_t end = std::uint32_t(data.size());
     for (std::uint32_t o : offsets)
         if (o > begin) end = std::min(end, o);
-    morecodecs::ReadPcxPicture(data.subspan(begin, end - begin), out);
+    morecodecs::ReadPcxPicture(data.subspan(begin, end - begin), out, ctx.Progress);
     ctx.Params.ImageCount = int(offsets.size());
 }
 

@@ -13,7 +13,7 @@ const bool registered = RegisterCodec({
     .Sniff = [](std::span<const std::uint8_t> head) { return morecodecs::LooksLikePcx(head); },
     .Read =
         [](std::span<const std::uint8_t> data, TIEBitmap& out, TCodecReadContext& ctx) {
-            morecodecs::ReadPcxPicture(data, out);
+            morecodecs::ReadPcxPicture(data, out, ctx.Progress);
             ctx.Params.ImageCount = 1;
         },
     .Write = [](const TIEBitmap& picture, TCodecWriteContext&,

@@ -201,7 +201,7 @@ bool LooksLikePcx(std::span<const std::uint8_t> head) {
     }
 }
 
-void ReadPcxPicture(std::span<const std::uint8_t> data, TIEBitmap& out) {
+void ReadPcxPicture(std::span<const std::uint8_t> data, TIEBitmap& out, const std::function<void(int)>& progress) {
     const TPcxHeader h = ParseHeader(data);
     std::span<const std::uint8_t> body = data.subspan(kHeaderSize);
 
@@ -239,6 +239,7 @@ void ReadPcxPicture(std::span<const std::uint8_t> data, TIEBitmap& out) {
 
     std::vector<std::uint8_t> line(lineBytes);
     TPcxRleReader rle(body);
+    codec::TProgress rowsDone(progress);
     for (int y = 0; y < h.height; ++y) {
         const std::uint8_t* src;
         if (h.encoding == 1) {
@@ -248,6 +249,7 @@ void ReadPcxPicture(std::span<const std::uint8_t> data, TIEBitmap& out) {
             src = body.data() + std::size_t(y) * lineBytes;
         }
         ConvertLine(h, src, out, y);
+        rowsDone.Rows(y + 1, h.height);
     }
     if (out.HasAlphaPlane()) out.AlphaPlane().RecheckAllOpaque();
 }

@@ -254,6 +254,7 @@ void ReadPsd(std::span<const std::uint8_t> data, TIEBitmap& out, TCodecReadConte
     const bool keyIndex = format == ie8p && res.transparentIndex >= 0 && res.transparentIndex < 256;
     TIEBitmap* alphaPlane = hasAlpha || keyIndex ? &out.AlphaPlane() : nullptr;
 
+    codec::TProgress progress(ctx.Progress);
     ParallelRowBands(h.height, [&](int y0, int y1) {
         std::vector<std::uint8_t> buffer(compression == 1 ? rowBytes * std::size_t(used) : 0);
         const std::uint8_t* ch[5] = {};
@@ -277,6 +278,8 @@ void ReadPsd(std::span<const std::uint8_t> data, TIEBitmap& out, TCodecReadConte
                 for (int x = 0; x < h.width; ++x)
                     if (row[x] == res.transparentIndex) alpha[x] = 0;
             }
+            // The first band runs on the calling thread, the only one that may report.
+            if (y0 == 0) progress.Rows(y + 1, y1);
         }
     });
     if (alphaPlane) alphaPlane->RecheckAllOpaque();

@@ -239,6 +239,7 @@ void ReadTga(std::span<const std::uint8_t> data, TIEBitmap& out, TCodecReadConte
     std::vector<std::uint8_t> fileRow(rowBytes);
     const std::uint8_t* raw = data.data() + in.Pos();
     TTgaRleReader rle(in.Bytes(in.Remaining()), bpp);
+    TProgress progress(ctx.Progress);
     for (int r = 0; r < height; ++r) {
         const int y = h.TopDown() ? r : height - 1 - r;
         const std::uint8_t* src;
@@ -298,6 +299,7 @@ void ReadTga(std::span<const std::uint8_t> data, TIEBitmap& out, TCodecReadConte
             else ReverseRow<1>(dst, w);
             if (a) ReverseRow<1>(a, w);
         }
+        progress.Rows(r + 1, height);
     }
     if (alphaPlane) {
         alphaPlane->RecheckAllOpaque();

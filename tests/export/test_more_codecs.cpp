@@ -22,10 +22,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "export/CodecRegistry.h"
+#include "export/FileTypes.h"
 #include "imaging/TIEBitmap.h"
 #include "imaging/TIELayer.h"
 #include "imaging/TImageEnView.h"
@@ -212,6 +214,33 @@ TEST(MoreCodecsRegistry, TypesExtensionsAndFlags) {
     for (const char* ext : {"CRW", "CR2", "CR3", "dng", "Nef", "RAF", "ARW", "RW2", "IIQ", "SRW"})
         EXPECT_EQ(CodecForReadExtension(ext), &raw) << ext;
     EXPECT_FALSE(raw.Write);
+    // Read-only types count as readable pictures, write-only ones do not.
+    for (const char* name : {"a.webp", "a.AVIF", "a.heic", "a.cr2", "a.dng", "a.psb", "a.j2c", "a.vst", "a.dcx"})
+        EXPECT_TRUE(IsReadableImageFile(name, false)) << name;
+    for (const char* name : {"a.eps", "a.pdf", "a.win"}) EXPECT_FALSE(IsReadableImageFile(name, false)) << name;
+}
+
+TEST(MoreCodecsProgress, RowReadersReportRisingPercentagesOnTheCallingThread) {
+    const TIEBitmap pic = Pattern24(40, 300);
+    for (int type : {ioPCX, ioDCX, ioTGA, ioPSD}) {
+        SCOPED_TRACE(type);
+        const Bytes file = Write(type, pic);
+        std::vector<int> seen;
+        const auto caller = std::this_thread::get_id();
+        bool otherThread = false;
+        TIOParams params;
+        TCodecReadContext ctx{params, [&](int percent) {
+                                  seen.push_back(percent);
+                                  otherThread = otherThread || std::this_thread::get_id() != caller;
+                              },
+                              {}};
+        TIEBitmap out;
+        CodecOf(type).Read(file, out, ctx);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_EQ(seen.back(), 100);
+        EXPECT_FALSE(otherThread);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
