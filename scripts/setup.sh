@@ -22,8 +22,18 @@ install_missing_packages() {
     fi
 }
 
+# configure_and_build DIR [cmake options...] [-- targets...]
 configure_and_build() {
     local builddir="$1"; shift
-    cmake -S "$ROOT" -B "$builddir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-    cmake --build "$builddir" -j "$(nproc)"
+    local options=() targets=()
+    while (($#)); do
+        if [[ "$1" == "--" ]]; then shift; targets=("$@"); break; fi
+        options+=("$1"); shift
+    done
+    cmake -S "$ROOT" -B "$builddir" -DCMAKE_BUILD_TYPE=Release "${options[@]}" >/dev/null
+    if ((${#targets[@]})); then
+        cmake --build "$builddir" -j "$(nproc)" --target "${targets[@]}"
+    else
+        cmake --build "$builddir" -j "$(nproc)"
+    fi
 }
