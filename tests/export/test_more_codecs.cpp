@@ -446,7 +446,7 @@ TEST(MalformedDcx, BrokenTablesAreRefused) {
 
 // Builds a Targa file of a logical picture given top row first, left to right, in any origin,
 // raw or RLE (RLE as raw packets of at most two pixels so packets run across rows).
-struct TgaSpec {
+struct TgaLayout {
     int type = 2;   // 1, 2, 3 (+8 for RLE)
     int depth = 24; // bits per pixel
     int alphaBits = 0;
@@ -455,7 +455,7 @@ struct TgaSpec {
     std::vector<Bytes> map = {};  // colour-map entries in file layout
 };
 
-Bytes MakeTga(const TgaSpec& s, int w, int h, const std::vector<Bytes>& pixelsTopDown) {
+Bytes MakeTga(const TgaLayout& s, int w, int h, const std::vector<Bytes>& pixelsTopDown) {
     Bytes f(18, 0);
     f[0] = 3;  // an identification field that must be skipped
     f[1] = s.map.empty() ? 0 : 1;
@@ -512,7 +512,7 @@ TEST(TgaCodec, AllFourOriginsRawAndRle) {
 TEST(TgaCodec, PixelDepthsAndColourMaps) {
     struct Case {
         const char* what;
-        TgaSpec spec;
+        TgaLayout layout;
         std::vector<Bytes> pixels;  // 2 x 1
         TIEPixelFormat format;
         bool alpha;
@@ -543,7 +543,7 @@ TEST(TgaCodec, PixelDepthsAndColourMaps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const TIEBitmap b = Read(ioTGA, MakeTga(c.spec, 2, 1, c.pixels));
+        const TIEBitmap b = Read(ioTGA, MakeTga(c.layout, 2, 1, c.pixels));
         EXPECT_EQ(b.PixelFormat(), c.format);
         EXPECT_EQ(b.HasAlphaPlane(), c.alpha);
         for (int x = 0; x < 2; ++x) EXPECT_EQ(PixelAt(b, x, 0), c.expected[x]) << x;
@@ -705,7 +705,7 @@ std::uint32_t GetBE(const Bytes& b, std::size_t& at, int n) {
 }
 
 // A document made in the test: raw or RLE channel planes, each `height` rows of `rowBytes`.
-struct PsdSpec {
+struct PsdLayout {
     int version = 1;
     int channels = 3;
     int width = 2, height = 1;
@@ -734,7 +734,7 @@ Bytes TestPackBits(const Bytes& row) {
     return out;
 }
 
-Bytes MakePsd(const PsdSpec& s) {
+Bytes MakePsd(const PsdLayout& s) {
     Bytes f = {'8', 'B', 'P', 'S'};
     PutBE16(f, unsigned(s.version));
     f.insert(f.end(), 6, 0);
@@ -787,7 +787,7 @@ TEST(PsdCodec, ReadsEachColourModeAndDepth) {
     Bytes transparentIndex = {'8', 'B', 'I', 'M', 0x04, 0x17, 0, 0, 0, 0, 0, 2, 0, 9};
     struct Case {
         const char* what;
-        PsdSpec spec;
+        PsdLayout layout;
         TIEPixelFormat format;
         std::vector<Rgba> expected;  // 3 x 1
     };
@@ -828,7 +828,7 @@ TEST(PsdCodec, ReadsEachColourModeAndDepth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         int count = 0;
-        const TIEBitmap b = Read(ioPSD, MakePsd(c.spec), 0, &count);
+        const TIEBitmap b = Read(ioPSD, MakePsd(c.layout), 0, &count);
         EXPECT_EQ(count, 1);
         EXPECT_EQ(b.PixelFormat(), c.format);
         const bool expectAlpha = std::any_of(c.expected.begin(), c.expected.end(), [](const Rgba& p) { return p.a != 255; });
@@ -1080,48 +1080,48 @@ TEST(PsdCodec, SingleLayerDocumentAndLargeDocumentVariant) {
 }
 
 TEST(MalformedPsd, HeadersThatLieAndBrokenSectionsAreRefused) {
-    const PsdSpec good{.channels = 3, .width = 2, .height = 2, .planes = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}}};
-    PsdSpec goodRle = good;
+    const PsdLayout good{.channels = 3, .width = 2, .height = 2, .planes = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}}};
+    PsdLayout goodRle = good;
     goodRle.compression = 1;
     ASSERT_NO_THROW(Read(ioPSD, MakePsd(good)));
     ASSERT_NO_THROW(Read(ioPSD, MakePsd(goodRle)));
     struct Mutation {
         const char* what;
         bool rle;
-        std::function<void(PsdSpec&)> spec;
+        std::function<void(PsdLayout&)> layout;
         std::function<void(Bytes&)> bytes;
     };
     auto none = [](Bytes&) {};
-    auto same = [](PsdSpec&) {};
+    auto same = [](PsdLayout&) {};
     const std::vector<Mutation> mutations = {
         {"signature", false, same, [](Bytes& b) { b[3] = 'T'; }},
-        {"version 3", false, [](PsdSpec& s) { s.version = 3; }, none},
-        {"no channels", false, [](PsdSpec& s) { s.channels = 0; }, none},
-        {"57 channels", false, [](PsdSpec& s) { s.channels = 57; }, none},
-        {"zero width", false, [](PsdSpec& s) { s.width = 0; }, none},
-        {"width over the format's limit", false, [](PsdSpec& s) { s.width = 30001; }, none},
-        {"depth 7", false, [](PsdSpec& s) { s.depth = 7; }, none},
-        {"32-bit samples", false, [](PsdSpec& s) { s.depth = 32; }, none},
-        {"colour mode 5", false, [](PsdSpec& s) { s.mode = 5; }, none},
-        {"Lab", false, [](PsdSpec& s) { s.mode = 9; }, none},
-        {"bitmap mode with 8 bits", false, [](PsdSpec& s) { s.mode = 0; }, none},
-        {"1 bit in RGB", false, [](PsdSpec& s) { s.depth = 1; }, none},
-        {"RGB with two channels", false, [](PsdSpec& s) { s.channels = 2; }, none},
-        {"indexed without a colour table", false, [](PsdSpec& s) { s.mode = 2; s.channels = 1; }, none},
+        {"version 3", false, [](PsdLayout& s) { s.version = 3; }, none},
+        {"no channels", false, [](PsdLayout& s) { s.channels = 0; }, none},
+        {"57 channels", false, [](PsdLayout& s) { s.channels = 57; }, none},
+        {"zero width", false, [](PsdLayout& s) { s.width = 0; }, none},
+        {"width over the format's limit", false, [](PsdLayout& s) { s.width = 30001; }, none},
+        {"depth 7", false, [](PsdLayout& s) { s.depth = 7; }, none},
+        {"32-bit samples", false, [](PsdLayout& s) { s.depth = 32; }, none},
+        {"colour mode 5", false, [](PsdLayout& s) { s.mode = 5; }, none},
+        {"Lab", false, [](PsdLayout& s) { s.mode = 9; }, none},
+        {"bitmap mode with 8 bits", false, [](PsdLayout& s) { s.mode = 0; }, none},
+        {"1 bit in RGB", false, [](PsdLayout& s) { s.depth = 1; }, none},
+        {"RGB with two channels", false, [](PsdLayout& s) { s.channels = 2; }, none},
+        {"indexed without a colour table", false, [](PsdLayout& s) { s.mode = 2; s.channels = 1; }, none},
         {"colour data longer than the file", false, same, [](Bytes& b) { b[26] = 0x7F; }},
         {"layer section longer than the file", false, same, [](Bytes& b) { b[34] = 0x7F; }},
-        {"zip compression", false, [](PsdSpec& s) { s.compression = 2; }, none},
+        {"zip compression", false, [](PsdLayout& s) { s.compression = 2; }, none},
         {"raw data short", false, same, [](Bytes& b) { b.pop_back(); }},
-        {"more rows than data", false, [](PsdSpec& s) { s.height = 3; }, none},
+        {"more rows than data", false, [](PsdLayout& s) { s.height = 3; }, none},
         {"row table cut", true, same, [](Bytes& b) { b.resize(40 + 6); }},
         {"rows run past the end", true, same, [](Bytes& b) { b.pop_back(); }},
         {"row shorter than the width", true, same, [](Bytes& b) { b[40 + 1] = 2; b[40 + 12] = 0; }},
         {"header cut", false, same, [](Bytes& b) { b.resize(20); }},
     };
     for (const Mutation& m : mutations) {
-        PsdSpec spec = m.rle ? goodRle : good;
-        m.spec(spec);
-        Bytes bad = MakePsd(spec);
+        PsdLayout layout = m.rle ? goodRle : good;
+        m.layout(layout);
+        Bytes bad = MakePsd(layout);
         m.bytes(bad);
         EXPECT_TRUE(Refused(ioPSD, bad)) << m.what;
     }
@@ -1727,7 +1727,10 @@ heif_error AppendHeif(heif_context*, const void* data, std::size_t size, void* u
     auto* out = static_cast<Bytes*>(user);
     const auto* p = static_cast<const std::uint8_t*>(data);
     out->insert(out->end(), p, p + size);
-    return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
+    heif_error ok{};
+    ok.code = heif_error_Ok;
+    ok.message = "ok";
+    return ok;
 }
 
 heif_image* SolidHeifImage(int w, int h, Rgba c) {
