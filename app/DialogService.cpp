@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "app/OpenPictureDialog.h"
+#include "app/SaveImageDialog.h"
 
 namespace vellumor {
 
@@ -70,17 +71,14 @@ std::optional<TOpenDialogResult> TQtDialogService::RunOpenDialog(QWidget* parent
 }
 
 std::optional<TSaveDialogResult> TQtDialogService::RunSaveDialog(QWidget* parent, const TSaveDialogRequest& request) {
-    QFileDialog dialog(parent, request.Title, request.InitialDir);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-    const QStringList filters = NameFiltersFromFilter(request.Filter);
-    dialog.setNameFilters(filters);
-    if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
-        dialog.selectNameFilter(filters[request.FilterIndex - 1]);
+    TSaveImageDialog dialog(request.Title, request.Filter, parent);
+    if (!request.InitialDir.isEmpty()) dialog.setDirectory(request.InitialDir);
+    dialog.SetFilterIndex(request.FilterIndex);
     if (!request.FileName.isEmpty()) dialog.selectFile(request.FileName);
+    dialog.SetWriterParams(request.WriterParams);
+    dialog.SetPreview(request.Preview);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return TSaveDialogResult{dialog.selectedFiles().front(), int(filters.indexOf(dialog.selectedNameFilter())) + 1};
+    return TSaveDialogResult{dialog.selectedFiles().front(), dialog.FilterIndex()};
 }
 
 std::optional<TColor> TQtDialogService::RunColorDialog(QWidget* parent, const QString& title, TColor initial) {

@@ -1,11 +1,14 @@
 #pragma once
 // Every dialog the window shows goes through this one interface, so the window tests can answer
 // message boxes and the open, save and colour dialogs without a person.
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include <QImage>
 #include <QString>
 
+#include "export/TIOParams.h"
 #include "imaging/Color.h"
 
 class QWidget;
@@ -33,6 +36,14 @@ struct TOpenDialogResult {
     int SelectedFrame = 0;  // frame picked in the preview of a multi-frame file
 };
 
+// The save dialog's preview: the picture a save as one file type writes, drawn to fit a size,
+// and that picture's own size.
+struct TSavePreviewPicture {
+    QImage Picture;
+    QSize SavedSize;
+};
+using TSavePreview = std::function<TSavePreviewPicture(int fileType, QSize bound)>;
+
 struct TSaveDialogRequest {
     QString Title;
     QString InitialDir;
@@ -40,6 +51,10 @@ struct TSaveDialogRequest {
     QString Filter;
     int FilterIndex = 1;
     QString FileName;  // name held from an earlier use, if any
+    // The writer options the dialog's options button edits in place (none: no options). The
+    // caller puts them back when the dialog is cancelled.
+    TIOParams* WriterParams = nullptr;
+    TSavePreview Preview;  // none: no preview
 };
 
 struct TSaveDialogResult {

@@ -137,11 +137,7 @@ void TFrmVellumor::MatchDesignedOuterSize() {
 
 void TFrmVellumor::M_FilesClick() { M_SaveAs->setEnabled(imageLoaded_); }
 
-void TFrmVellumor::M_SaveAsClick() {
-    if (!CanActOnPicture()) return;
-    // Saving is the next step of the window (the save pipeline); until it is wired in, the
-    // handler only honours the enable rules.
-}
+// M_SaveAsClick: TFrmVellumorSave.cpp.
 
 void TFrmVellumor::M_CloseClick() { close(); }
 

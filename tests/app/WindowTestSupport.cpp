@@ -20,7 +20,10 @@ namespace vellumor::test {
 
 int TFakeDialogs::MessageBox(QWidget*, const QString& text, const QString& caption, int flags) {
     Messages.push_back({text, caption, flags});
-    return kIdOk;
+    if (MessageAnswers.empty()) return kIdOk;
+    const int answer = MessageAnswers.front();
+    MessageAnswers.pop_front();
+    return answer;
 }
 
 std::optional<TOpenDialogResult> TFakeDialogs::RunOpenDialog(QWidget*, const TOpenDialogRequest& request) {
@@ -32,9 +35,15 @@ std::optional<TOpenDialogResult> TFakeDialogs::RunOpenDialog(QWidget*, const TOp
     return answer;
 }
 
-std::optional<TSaveDialogResult> TFakeDialogs::RunSaveDialog(QWidget*, const TSaveDialogRequest&) {
+std::optional<TSaveDialogResult> TFakeDialogs::RunSaveDialog(QWidget*, const TSaveDialogRequest& request) {
     ++SaveDialogRuns;
-    return std::nullopt;
+    SaveRequests.push_back(request);
+    if (DuringSaveDialog) DuringSaveDialog(request);
+    if (SaveAnswers.empty()) return std::nullopt;
+    const TSaveDialogResult answer = SaveAnswers.front();
+    SaveAnswers.pop_front();
+    if (answer.FileName.isEmpty()) return std::nullopt;
+    return answer;
 }
 
 std::optional<TColor> TFakeDialogs::RunColorDialog(QWidget*, const QString&, TColor initial) {

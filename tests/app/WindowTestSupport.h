@@ -38,6 +38,11 @@ public:
     std::deque<std::optional<TColor>> ColorAnswers;  // empty: cancelled
     std::function<void()> BeforeColorDialog;         // may throw
     int SaveDialogRuns = 0;
+    std::vector<TSaveDialogRequest> SaveRequests;
+    std::deque<TSaveDialogResult> SaveAnswers;  // none left, or an empty name: cancelled
+    // Runs while the save dialog is up, before it answers (to press its options button, say).
+    std::function<void(const TSaveDialogRequest&)> DuringSaveDialog;
+    std::deque<int> MessageAnswers;  // none left: OK
 };
 
 // Installs a fresh fake as the dialog service; it lives until the next one is installed.
