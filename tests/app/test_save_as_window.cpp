@@ -15,6 +15,7 @@
 
 #include "WindowTestSupport.h"
 #include "app/DialogSettings.h"
+#include "app/MessageTexts.h"
 #include "app/SaveDialogRules.h"
 #include "app/SaveImageDialog.h"
 #include "app/SaveOptionsDialog.h"
@@ -193,6 +194,16 @@ TEST_F(SaveAsTest, TheSuccessBoxHasTheNameAndTheTwoLinesAndOkShowsTheFile) {
     SaveAs(TempPath(QStringLiteral("quiet.png")), 7);
     EXPECT_EQ(dialogs_->Messages.size(), 2u);
     EXPECT_EQ(shownItems_.size(), 1);
+
+    // The texts in force are used, as a language file leaves them.
+    MessageTexts().Ms_Info = QStringLiteral("Informatie");
+    MessageTexts().Ms_Save = ExpandLineBreaks(QStringLiteral("een/ntwee/ndrie"));
+    const QString other = TempPath(QStringLiteral("other.png"));
+    SaveAs(other, 7);
+    SetDefaultMessageTexts();
+    ASSERT_EQ(dialogs_->Messages.size(), 3u);
+    EXPECT_EQ(dialogs_->Messages[2].Text, other + QStringLiteral("\neen\ntwee\ndrie"));
+    EXPECT_EQ(dialogs_->Messages[2].Caption, QStringLiteral("Informatie"));
 }
 
 TEST_F(SaveAsTest, PngKeepsTheFadeAsAlpha) {
