@@ -143,8 +143,17 @@ void TFrmVellumor::AppMessageHook(QDropEvent* event) {
         if (!name.isEmpty() && !IsReadableImageFile(QFile::encodeName(name).toStdString(), false)) name.clear();
     }
     event->acceptProposedAction();
-    // Read after the drop has been answered, so the file manager is not kept waiting.
-    if (!name.isEmpty()) QMetaObject::invokeMethod(this, [this, name] { LoadPicture(name); }, Qt::QueuedConnection);
+    // Read after the drop has been answered, so the file manager is not kept waiting. A dropped
+    // file opens at its first frame: a page picked earlier in the open dialog belongs to that file.
+    if (!name.isEmpty())
+        QMetaObject::invokeMethod(
+            this,
+            [this, name] {
+                if (busy_) return;
+                PictureIO(*sourceImage_).Params.FrameIndex = 0;
+                LoadPicture(name);
+            },
+            Qt::QueuedConnection);
 }
 
 }  // namespace vellumor

@@ -1,4 +1,5 @@
 // Multi-frame files: the open dialog's preview picks a frame, and the window reads that frame.
+#include <QFile>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTest>
@@ -15,15 +16,26 @@ const QString kMultipage = QStringLiteral(VELLUMOR_TEST_DATA "/multipage/multipa
 
 using FramePickerTest = WindowTest;
 
-TEST_F(FramePickerTest, FramePickedInTheDialogIsReadAndKeptForLaterDrops) {
+TEST_F(FramePickerTest, FramePickedInTheDialogIsReadAndDroppedFilesOpenAtTheirFirstFrame) {
     OpenThroughDialog(kMultipage, 2);
     ASSERT_TRUE(form_->ImageLoaded());
     EXPECT_EQ(form_->SourceImage().CurrentBitmap().Width(), 20);
     DropFiles(form_->ImageEnDis->viewport(), {kMultipage});
-    EXPECT_EQ(form_->SourceImage().CurrentBitmap().Width(), 20);
-    OpenThroughDialog(kMultipage, 0);
     EXPECT_EQ(form_->SourceImage().CurrentBitmap().Width(), 10);
     EXPECT_EQ(PictureIO(form_->SourceImage()).Params.FrameIndex, 0);
+
+    // A single-page file dropped after page 3 of another was picked must still open.
+    OpenThroughDialog(kMultipage, 2);
+    ASSERT_EQ(form_->SourceImage().CurrentBitmap().Width(), 20);
+    const QString single = TempPath(QStringLiteral("single.tif"));
+    TImageEnView picture;
+    picture.CurrentBitmap().Allocate(7, 5, ie24RGB);
+    picture.CurrentBitmap().Fill(clWhite);
+    PictureIO(picture).SaveImageFile(QFile::encodeName(single).toStdString());
+    DropFiles(form_->ImageEnDis->viewport(), {single});
+    EXPECT_TRUE(form_->ImageLoaded());
+    EXPECT_TRUE(dialogs_->Messages.empty());
+    EXPECT_EQ(form_->SourceImage().CurrentBitmap().Width(), 7);
 }
 
 TEST(OpenPictureDialogPreview, ShowsThePictureAndOffersItsFrames) {

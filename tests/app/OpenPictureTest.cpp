@@ -83,7 +83,7 @@ TEST_F(OpenPictureTest, DialogStartsInTheLastFolderAndHandsOverTheFrame) {
     DropFiles(form_->ImageEnDis->viewport(), {other});
     EXPECT_EQ(form_->RzStatusPane1->text(), other);
     EXPECT_EQ(form_->LastOpenFolder(), dir_.filePath(QStringLiteral("sub")) + u'/');
-    EXPECT_EQ(PictureIO(form_->SourceImage()).Params.FrameIndex, 2);
+    EXPECT_EQ(PictureIO(form_->SourceImage()).Params.FrameIndex, 0) << "a dropped file opens at its first frame";
 }
 
 TEST_F(OpenPictureTest, DamagedFileShowsTheErrorOnceAndLeavesTheOldPictureInert) {

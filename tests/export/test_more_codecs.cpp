@@ -1709,7 +1709,8 @@ TEST(MalformedWebp, DamagedFilesAreRefused) {
     Bytes badSize = good;
     badSize[26] = 0xFF; badSize[27] = 0x3F;  // VP8 frame width of 16383 in a small file
     Bytes anim = MakeAnimatedWebp(4, 3, {{0, 0, 4, 3, SolidWebp(4, 3, {255, 0, 0, 255})}});
-    anim.resize(anim.size() - 10);
+    ASSERT_GT(anim.size(), 10u);
+    anim.erase(anim.end() - 10, anim.end());
     const std::vector<std::pair<const char*, Bytes>> cases = {
         {"cut in half", Bytes(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2))},
         {"header only", Bytes(good.begin(), good.begin() + 12)},
