@@ -43,6 +43,9 @@ TIEBitmap& TIEBitmap::AlphaPlane() {
 
 void TIEBitmap::SetAlphaPlane(std::unique_ptr<TIEBitmap> plane) {
     if (plane) {
+        // Every reader of a plane walks it with the picture's own size.
+        if (plane->Width() != width_ || plane->Height() != height_ || plane->PixelFormat() != ie8g)
+            throw EVellumorError("Alpha plane does not match the picture");
         plane->isAlphaPlane_ = true;
         plane->alpha_.reset();
     }

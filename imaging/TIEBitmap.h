@@ -65,7 +65,7 @@ public:
     // Without flatten the plane is simply freed; with it, an ie24RGB bitmap is first blended onto
     // the colour by its alpha. Nothing happens on a plane or on a bitmap without one.
     void DropAlphaPlane(bool flatten = false, TColor color = clBlack);
-    // Replaces the alpha plane by a copy of `plane` (same size, ie8g) or removes it when null.
+    // Makes `plane` (same size, ie8g; EVellumorError otherwise) the alpha plane, or removes it when null.
     void SetAlphaPlane(std::unique_ptr<TIEBitmap> plane);
 
     bool IsAlphaPlane() const { return isAlphaPlane_; }

@@ -158,6 +158,19 @@ TEST(TIEBitmap, SetWidthAndHeightKeepTheTopLeftContent) {
     EXPECT_EQ(b.AlphaPlane().GetPixel8(1, 1), 50);
 }
 
+TEST(TIEBitmapAlpha, SetAlphaPlaneRefusesAPlaneOfAnotherSize) {
+    TIEBitmap b(4, 3, ie24RGB);
+    EXPECT_THROW(b.SetAlphaPlane(std::make_unique<TIEBitmap>(4, 2, ie8g)), EVellumorError);
+    EXPECT_THROW(b.SetAlphaPlane(std::make_unique<TIEBitmap>(4, 3, ie24RGB)), EVellumorError);
+    EXPECT_FALSE(b.HasAlphaPlane());
+    auto plane = std::make_unique<TIEBitmap>(4, 3, ie8g);
+    plane->Fill(9);
+    b.SetAlphaPlane(std::move(plane));
+    ASSERT_TRUE(b.HasAlphaPlane());
+    EXPECT_TRUE(b.AlphaPlane().IsAlphaPlane());
+    EXPECT_EQ(b.AlphaPlane().GetPixel8(3, 2), 9);
+}
+
 TEST(TIEBitmap, DropAlphaPlaneWithoutFlattenFreesThePlane) {
     TIEBitmap b = test::Gradient(2, 2);
     const auto before = Rows(b);
