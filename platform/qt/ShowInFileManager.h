@@ -8,8 +8,8 @@
 namespace vellumor {
 
 // Asks the file manager over D-Bus (org.freedesktop.FileManager1.ShowItems) to show the file
-// selected; when no file manager answers, opens the file's folder instead. No command line is
-// ever built from the name. Returns whether either request was accepted.
+// selected, without waiting for its answer; when no file manager takes the call, opens the file's
+// folder instead. No command line is ever built from the name. Returns whether a request was made.
 bool ShowInFileManager(const QString& fileName);
 
 // Replaces the D-Bus call (tests); it receives the file URIs and returns whether it was accepted.
