@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/PreviewPanel.h"
 #include "app/ViewRenderer.h"
 #include "export/CodecRegistry.h"
 #include "export/TImageEnIO.h"
@@ -17,7 +18,6 @@ namespace vellumor {
 
 namespace {
 
-constexpr int kPreviewSize = 200;
 // Reading a very large file only to preview it would stall the dialog.
 constexpr qint64 kPreviewFileLimit = 256ll * 1024 * 1024;
 
@@ -30,7 +30,7 @@ QString Patterns(const std::vector<std::string>& extensions) {
 QImage PreviewImage(TImageEnView& document) {
     const TDocExtent extent = LayersExtent(document);
     if (extent.Width <= 0 || extent.Height <= 0) return {};
-    const double zoom = std::min(100.0, 100.0 * kPreviewSize / std::max(extent.Width, extent.Height));
+    const double zoom = std::min(100.0, 100.0 * kDialogPreviewSize / std::max(extent.Width, extent.Height));
     const int w = std::max(1, int(extent.Width * zoom / 100.0));
     const int h = std::max(1, int(extent.Height * zoom / 100.0));
     QImage image(w, h, QImage::Format_RGB32);
@@ -62,35 +62,22 @@ TOpenPictureDialog::TOpenPictureDialog(QWidget* parent) : QFileDialog(parent) {
     setAcceptMode(QFileDialog::AcceptOpen);
     setNameFilters(ReadableNameFilters());
 
-    auto* side = new QWidget(this);
-    auto* column = new QVBoxLayout(side);
-    column->setContentsMargins(8, 0, 0, 0);
-    side->setObjectName(QStringLiteral("PreviewPanel"));
-    preview_ = new QLabel(side);
-    preview_->setObjectName(QStringLiteral("PreviewPicture"));
-    preview_->setFixedSize(kPreviewSize + 2, kPreviewSize + 2);
-    preview_->setAlignment(Qt::AlignCenter);
-    preview_->setFrameShape(QFrame::StyledPanel);
-    info_ = new QLabel(side);
-    info_->setObjectName(QStringLiteral("PreviewInfo"));
-    info_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    const TPreviewPanel panel = AddPreviewPanel(*this);
+    preview_ = panel.Picture;
+    info_ = panel.Info;
     info_->setWordWrap(true);
-    frameLabel_ = new QLabel(tr("Frame"), side);
-    frame_ = new QSpinBox(side);
+    frameLabel_ = new QLabel(tr("Frame"), panel.Panel);
+    frame_ = new QSpinBox(panel.Panel);
     frame_->setObjectName(QStringLiteral("PreviewFrame"));
     frame_->setMinimum(1);
     frameLabel_->setBuddy(frame_);
-    column->addWidget(preview_);
-    column->addWidget(info_);
     auto* frameRow = new QHBoxLayout;
     frameRow->addWidget(frameLabel_);
     frameRow->addWidget(frame_, 1);
-    column->addLayout(frameRow);
-    column->addStretch(1);
+    panel.Column->addLayout(frameRow);
+    panel.Column->addStretch(1);
     frameLabel_->hide();
     frame_->hide();
-
-    if (auto* grid = qobject_cast<QGridLayout*>(layout())) grid->addWidget(side, 0, grid->columnCount(), grid->rowCount(), 1);
 
     connect(this, &QFileDialog::currentChanged, this, &TOpenPictureDialog::PreviewFile);
     connect(frame_, &QSpinBox::valueChanged, this, [this](int value) { ShowFrame(value - 1); });

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/DialogService.h"
+#include "app/PreviewPanel.h"
 #include "app/SaveDialogRules.h"
 #include "app/SaveOptionsDialog.h"
 #include "export/FileTypes.h"
@@ -16,7 +17,6 @@ namespace vellumor {
 
 namespace {
 
-constexpr int kPreviewSize = 200;
 
 // The entry's type is its position in the list (1-based), as the type codes are laid out.
 int EntryFileType(int index) { return index >= 1 && index <= int(SaveDialogFilters().size()) ? index : iftUnknown; }
@@ -35,26 +35,14 @@ TSaveImageDialog::TSaveImageDialog(const QString& title, const QString& filter, 
     setNameFilters(filters_);
     nameEdit_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
 
-    auto* side = new QWidget(this);
-    side->setObjectName(QStringLiteral("PreviewPanel"));
-    auto* column = new QVBoxLayout(side);
-    column->setContentsMargins(8, 0, 0, 0);
-    preview_ = new QLabel(side);
-    preview_->setObjectName(QStringLiteral("PreviewPicture"));
-    preview_->setFixedSize(kPreviewSize + 2, kPreviewSize + 2);
-    preview_->setAlignment(Qt::AlignCenter);
-    preview_->setFrameShape(QFrame::StyledPanel);
-    info_ = new QLabel(side);
-    info_->setObjectName(QStringLiteral("PreviewInfo"));
-    info_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    options_ = new QPushButton(tr("Options..."), side);
+    const TPreviewPanel panel = AddPreviewPanel(*this);
+    preview_ = panel.Picture;
+    info_ = panel.Info;
+    options_ = new QPushButton(tr("Options..."), panel.Panel);
     options_->setObjectName(QStringLiteral("OptionsButton"));
     options_->setAutoDefault(false);
-    column->addWidget(preview_);
-    column->addWidget(info_);
-    column->addWidget(options_);
-    column->addStretch(1);
-    if (auto* grid = qobject_cast<QGridLayout*>(layout())) grid->addWidget(side, 0, grid->columnCount(), grid->rowCount(), 1);
+    panel.Column->addWidget(options_);
+    panel.Column->addStretch(1);
 
     connect(options_, &QPushButton::clicked, this, &TSaveImageDialog::EditOptions);
     connect(this, &QFileDialog::filterSelected, this, [this] { EntryChanged(); });
@@ -109,7 +97,7 @@ void TSaveImageDialog::Refresh() {
     preview_->clear();
     info_->clear();
     if (!previewSource_ || type == iftUnknown) return;
-    const TSavePreviewPicture shown = previewSource_(type, QSize(kPreviewSize, kPreviewSize));
+    const TSavePreviewPicture shown = previewSource_(type, QSize(kDialogPreviewSize, kDialogPreviewSize));
     if (shown.Picture.isNull()) return;
     preview_->setPixmap(QPixmap::fromImage(shown.Picture));
     info_->setText(QStringLiteral("%1 × %2").arg(shown.SavedSize.width()).arg(shown.SavedSize.height()));
