@@ -1,7 +1,6 @@
 #include "app/SaveImageDialog.h"
 
 #include <QFile>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
