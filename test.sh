@@ -11,9 +11,9 @@ werror=()
 if [[ -n "${CI:-}" ]]; then werror=(-DVELLUMOR_WERROR=ON); fi
 if [[ "${1:-}" == "--asan" ]]; then
     configure_and_build "$ROOT/build-asan" -DVELLUMOR_SANITIZE=ON "${werror[@]}" -- test_export
-    (cd "$ROOT/build-asan" && ctest --output-on-failure -L malformed)
+    (cd "$ROOT/build-asan" && ctest --output-on-failure --timeout 600 -L malformed)
 fi
 configure_and_build "$ROOT/build" "${werror[@]}"
 cd "$ROOT/build"
 export QT_QPA_PLATFORM=offscreen
-ctest --output-on-failure -j "$(nproc)"
+ctest --output-on-failure --timeout 600 -j "$(nproc)"

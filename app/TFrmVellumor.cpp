@@ -16,7 +16,7 @@
 
 #include "app/AppFolder.h"
 #include "app/ImageEnViewWidget.h"
-#include "app/MessageTexts.h"
+#include "i18n/MessageTexts.h"
 #include "app/SettingsFile.h"
 #include "app/SideButton.h"
 #include "app/VellumorApplication.h"
@@ -94,9 +94,7 @@ TLanguageEnvironment TFrmVellumor::LanguageEnvironment() {
     TLanguageEnvironment env;
     env.appFolder = AppFolder();
     env.applicationTitle = ApplicationTitle();
-    env.setMessageTexts = [](const TMessageTextSet& texts) {
-        MessageTexts() = TMessageTexts{texts.Ms_Error, texts.Ms_OpenError, texts.Ms_Info, texts.Ms_Save};
-    };
+    env.setMessageTexts = [](const TMessageTexts& texts) { MessageTexts() = texts; };
     return env;
 }
 

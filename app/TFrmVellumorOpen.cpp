@@ -13,7 +13,7 @@
 #include "app/DialogService.h"
 #include "app/DialogSettings.h"
 #include "app/ImageEnViewWidget.h"
-#include "app/MessageTexts.h"
+#include "i18n/MessageTexts.h"
 #include "app/TFrmVellumor.h"
 #include "app/UnitDrag.h"
 #include "app/ViewZoom.h"

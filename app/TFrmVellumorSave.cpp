@@ -9,7 +9,7 @@
 
 #include "app/DialogService.h"
 #include "app/DialogSettings.h"
-#include "app/MessageTexts.h"
+#include "i18n/MessageTexts.h"
 #include "app/SaveDialogRules.h"
 #include "app/TFrmVellumor.h"
 #include "app/ViewRenderer.h"

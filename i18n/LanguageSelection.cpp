@@ -127,7 +127,7 @@ void ApplyLanguage(QWidget& form, TLanguageId id, const TLanguageEnvironment& en
 
     const QString fileName = env.appFolder + QString::fromLatin1(language->fileName);
     TranslateForm(form, fileName);
-    const TMessageTextSet texts = ReadMessageTexts(fileName);
+    const TMessageTexts texts = ReadMessageTexts(fileName);
     if (env.setMessageTexts) env.setMessageTexts(texts);
 
     // Language files cannot give a caption outer blanks (values are trimmed); the two top-level

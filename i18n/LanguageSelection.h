@@ -39,7 +39,7 @@ struct TLanguageEnvironment {
     QString appFolder;         // the executable's folder, ending in "/"
     QString applicationTitle;  // given to the window's caption before the file is applied
     // Receives the message texts read from the language file, for the program's message boxes.
-    std::function<void(const TMessageTextSet&)> setMessageTexts;
+    std::function<void(const TMessageTexts&)> setMessageTexts;
 };
 
 // The language whose search name occurs first (in table order) in the lower-cased English language

@@ -5,31 +5,7 @@
 
 namespace vellumor {
 
-namespace {
-
-const char kDefaultSave[] =
-    "The file was saved successfully./nClick \"OK\" to open the folder where the file is located.";
-
-// Always searching again from the start keeps a "/" that lands before a new "/n" ("//n" gives
-// "/" and a line feed), since each replacement removes the two characters it found.
-QString ExpandMessageLineBreaks(QString text) {
-    for (qsizetype at = text.indexOf(QLatin1String("/n")); at >= 0; at = text.indexOf(QLatin1String("/n")))
-        text.replace(at, 2, QLatin1Char('\n'));
-    return text;
-}
-
-}  // namespace
-
-TMessageTextSet DefaultMessageTexts() {
-    return TMessageTextSet{
-        QStringLiteral("Error"),
-        QStringLiteral("Can not open file"),
-        QStringLiteral("Information"),
-        ExpandMessageLineBreaks(QString::fromLatin1(kDefaultSave)),
-    };
-}
-
-TMessageTextSet ReadMessageTexts(const QString& fileName) {
+TMessageTexts ReadMessageTexts(const QString& fileName) {
     const std::string localName = LocalFileName(fileName);
     const TFileTextEncoding encoding = DetectFileTextEncoding(localName);
     // Reading the whole section once and looking keys up without case gives what one lookup per
@@ -41,12 +17,12 @@ TMessageTextSet ReadMessageTexts(const QString& fileName) {
             if (QString::fromStdString(k).compare(wanted, Qt::CaseInsensitive) == 0) return DecodeFileText(v, encoding);
         return fallback;
     };
-    const TMessageTextSet defaults = DefaultMessageTexts();
-    TMessageTextSet texts;
+    const TMessageTexts defaults = DefaultMessageTexts();
+    TMessageTexts texts;
     texts.Ms_Error = read("Ms_Error", defaults.Ms_Error);
     texts.Ms_OpenError = read("Ms_OpenError", defaults.Ms_OpenError);
     texts.Ms_Info = read("Ms_Info", defaults.Ms_Info);
-    texts.Ms_Save = ExpandMessageLineBreaks(read("Ms_Save", QString::fromLatin1(kDefaultSave)));
+    texts.Ms_Save = ExpandLineBreaks(read("Ms_Save", kDefaultMsSave));
     return texts;
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/MessageTexts.h"
+#include "i18n/MessageTexts.h"
 
 namespace vellumor {
 namespace {

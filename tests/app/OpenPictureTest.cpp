@@ -15,7 +15,7 @@
 #include "app/TabSheet.h"
 #include "app/SpinEdit.h"
 #include "app/ImageEnViewWidget.h"
-#include "app/MessageTexts.h"
+#include "i18n/MessageTexts.h"
 #include "app/ViewRenderer.h"
 #include "export/TImageEnIO.h"
 

@@ -27,16 +27,19 @@
 namespace vellumor::test {
 namespace {
 
-// Runs `answer` on the next modal dialog of that class as soon as the event loop shows it. The
-// check repeats on every pass of the loop until the dialog is up, so it does not matter which
-// loop reaches it first.
+// Runs `answer` on the next dialog of that class that the event loop shows. The check repeats
+// until such a dialog is up, looking at every visible window rather than at the active modal one
+// (which a platform without a window manager may not have settled yet), so it does not matter
+// which loop reaches it first.
 template <typename Dialog>
 void AnswerNextModal(std::function<void(Dialog&)> answer) {
     auto* timer = new QTimer(qApp);
-    timer->setInterval(0);
+    timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
+        Dialog* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<Dialog*>(w); d && d->isVisible()) dialog = d;
+        if (!dialog) return;
         timer->stop();
         timer->deleteLater();
         answer(*dialog);
@@ -113,10 +116,17 @@ TEST_F(SaveImageDialogTest, AsksBeforeReplacingTheFileReallyWritten) {
     static_cast<QDialog&>(*dialog_).accept();
     EXPECT_EQ(dialog_->result(), QDialog::Accepted);
 
-    // A name that exists only without the extension is not asked about.
+}
+
+TEST_F(SaveImageDialogTest, ANameThatExistsOnlyWithoutTheExtensionIsNotAskedAbout) {
+    // A dialog of its own: after an accepted save the file list selects the file written, and
+    // that selection may come back into the name field while the list is reloaded.
     Touch(QStringLiteral("fresh"));
-    dialog_->setResult(0);
+    dialog_ = std::make_unique<TSaveImageDialog>(QStringLiteral("Save As"), QString::fromLatin1(kSaveDialogFilter));
+    dialog_->setDirectory(dir_.path());
+    dialog_->SetFilterIndex(3);
     dialog_->NameEdit()->setText(QStringLiteral("fresh"));
+    ASSERT_EQ(dialog_->selectedFiles(), QStringList{Path(QStringLiteral("fresh.jpg"))});
     static_cast<QDialog&>(*dialog_).accept();
     EXPECT_EQ(dialog_->result(), QDialog::Accepted);
     EXPECT_EQ(dialog_->selectedFiles(), QStringList{Path(QStringLiteral("fresh.jpg"))});

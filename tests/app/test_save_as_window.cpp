@@ -15,7 +15,7 @@
 
 #include "WindowTestSupport.h"
 #include "app/DialogSettings.h"
-#include "app/MessageTexts.h"
+#include "i18n/MessageTexts.h"
 #include "app/SaveDialogRules.h"
 #include "app/SaveImageDialog.h"
 #include "app/SaveOptionsDialog.h"

@@ -65,7 +65,7 @@ class LanguageStartTest : public ::testing::Test {
 protected:
     TLanguageEnvironment Environment() {
         return TLanguageEnvironment{SourceFolder(), QString::fromLatin1(test::kTitle),
-                                    [this](const TMessageTextSet& t) {
+                                    [this](const TMessageTexts& t) {
                                         messages = t;
                                         ++messageUpdates;
                                     }};
@@ -86,7 +86,7 @@ protected:
 
     TScratchFolder settingsFolder;
     TTestForm form;
-    TMessageTextSet messages;
+    TMessageTexts messages;
     int messageUpdates = 0;
 };
 

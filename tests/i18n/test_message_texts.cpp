@@ -11,12 +11,12 @@ const char kSaveDefault[] = "The file was saved successfully.\nClick \"OK\" to o
 
 TEST(ReadMessageTexts, NoFileGivesTheBuiltInTexts) {
     test::TScratchFolder folder;
-    const TMessageTextSet texts = ReadMessageTexts(QString::fromStdString(folder.File("missing.isl")));
+    const TMessageTexts texts = ReadMessageTexts(QString::fromStdString(folder.File("missing.isl")));
     EXPECT_EQ(texts.Ms_Error, "Error");
     EXPECT_EQ(texts.Ms_OpenError, "Can not open file");
     EXPECT_EQ(texts.Ms_Info, "Information");
     EXPECT_EQ(texts.Ms_Save, kSaveDefault);
-    const TMessageTextSet defaults = DefaultMessageTexts();
+    const TMessageTexts defaults = DefaultMessageTexts();
     EXPECT_EQ(defaults.Ms_Save, kSaveDefault);
     EXPECT_EQ(defaults.Ms_Error, "Error");
 }
@@ -36,7 +36,7 @@ TEST_P(MessageTexts, ReadAsTheFileHoldsThem) {
     const TMessageCase& c = GetParam();
     test::TScratchFolder folder;
     folder.Write("lang.isl", "[FrmVellumor]\nMs_Info=not here\n[Messages]\n" + c.messages);
-    const TMessageTextSet texts = ReadMessageTexts(QString::fromStdString(folder.File("lang.isl")));
+    const TMessageTexts texts = ReadMessageTexts(QString::fromStdString(folder.File("lang.isl")));
     EXPECT_EQ(texts.Ms_Error, QString::fromUtf8(c.error));
     EXPECT_EQ(texts.Ms_OpenError, QString::fromUtf8(c.openError));
     EXPECT_EQ(texts.Ms_Info, QString::fromUtf8(c.info));

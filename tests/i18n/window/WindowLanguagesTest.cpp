@@ -24,7 +24,7 @@
 #include "../VisibleTexts.h"
 #include "app/AppFolder.h"
 #include "app/DialogService.h"
-#include "app/MessageTexts.h"
+#include "i18n/MessageTexts.h"
 #include "app/TFrmVellumor.h"
 #include "i18n/LanguageSelection.h"
 
@@ -135,7 +135,7 @@ protected:
         return LanguageNone;
     }
     TLanguageEnvironment Environment() const {
-        return {AppFolder(), QStringLiteral("Vellumor Image 2.5.2.0 Free version"), [](const TMessageTextSet& t) {
+        return {AppFolder(), QStringLiteral("Vellumor Image 2.5.2.0 Free version"), [](const TMessageTexts& t) {
                     MessageTexts() = TMessageTexts{t.Ms_Error, t.Ms_OpenError, t.Ms_Info, t.Ms_Save};
                 }};
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The four process-wide message texts, named after their keys in a language file's [Messages]
 // section. They hold their built-in English defaults from start-up until a language file
-// replaces them. Header-only, so the language code can fill them without linking the window.
+// replaces them.
 #include <QString>
 
 namespace vellumor {
@@ -28,16 +28,17 @@ inline const QString kDefaultMsInfo = QStringLiteral("Information");
 inline const QString kDefaultMsSave = QStringLiteral(
     "The file was saved successfully./nClick \"OK\" to open the folder where the file is located.");
 
+// The built-in English texts.
+inline TMessageTexts DefaultMessageTexts() {
+    return TMessageTexts{kDefaultMsError, kDefaultMsOpenError, kDefaultMsInfo, ExpandLineBreaks(kDefaultMsSave)};
+}
+
 inline TMessageTexts& MessageTexts() {
-    static TMessageTexts texts{kDefaultMsError, kDefaultMsOpenError, kDefaultMsInfo,
-                               ExpandLineBreaks(kDefaultMsSave)};
+    static TMessageTexts texts = DefaultMessageTexts();
     return texts;
 }
 
-// Start-up step 2: every text back to its built-in default.
-inline void SetDefaultMessageTexts() {
-    MessageTexts() = TMessageTexts{kDefaultMsError, kDefaultMsOpenError, kDefaultMsInfo,
-                                   ExpandLineBreaks(kDefaultMsSave)};
-}
+// Start-up: every text back to its built-in default.
+inline void SetDefaultMessageTexts() { MessageTexts() = DefaultMessageTexts(); }
 
 }  // namespace vellumor
