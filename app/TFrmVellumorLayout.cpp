@@ -83,6 +83,19 @@ TRzSpinEdit* MakeSpin(QWidget* parent, const char* name, int x, int y, int width
     return spin;
 }
 
+// The panel that fills a settings page, and the column its groups stack in.
+QVBoxLayout* MakePagePanel(QWidget* tab, QWidget*& panel, const char* name) {
+    auto* pageLayout = new QVBoxLayout(tab);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    panel = Named(new QWidget(tab), name);
+    panel->setAttribute(Qt::WA_StyledBackground);
+    pageLayout->addWidget(panel);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(0);
+    return column;
+}
+
 TRzGroupBox* MakeGroup(QWidget* page, QVBoxLayout* column, const char* name, int height) {
     auto* group = Named(new TRzGroupBox(page), name);
     group->setFixedHeight(height);
@@ -286,14 +299,7 @@ void TFrmVellumor::CreateSettingsPages() {
 }
 
 void TFrmVellumor::CreateStandardPage() {
-    auto* pageLayout = new QVBoxLayout(TabSheet1);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    RzPanel3 = Named(new QWidget(TabSheet1), "RzPanel3");
-    RzPanel3->setAttribute(Qt::WA_StyledBackground);
-    pageLayout->addWidget(RzPanel3);
-    auto* column = new QVBoxLayout(RzPanel3);
-    column->setContentsMargins(6, 6, 6, 6);
-    column->setSpacing(0);
+    QVBoxLayout* column = MakePagePanel(TabSheet1, RzPanel3, "RzPanel3");
 
     RzGroupBox1 = MakeGroup(RzPanel3, column, "RzGroupBox1", 111);
     Label6 = MakeTitle(RzGroupBox1, "Label6", QStringLiteral("Postion"));
@@ -355,14 +361,7 @@ void TFrmVellumor::CreateStandardPage() {
 }
 
 void TFrmVellumor::CreateAdditionalPage() {
-    auto* pageLayout = new QVBoxLayout(TabSheet2);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    RzPanel7 = Named(new QWidget(TabSheet2), "RzPanel7");
-    RzPanel7->setAttribute(Qt::WA_StyledBackground);
-    pageLayout->addWidget(RzPanel7);
-    auto* column = new QVBoxLayout(RzPanel7);
-    column->setContentsMargins(6, 6, 6, 6);
-    column->setSpacing(0);
+    QVBoxLayout* column = MakePagePanel(TabSheet2, RzPanel7, "RzPanel7");
 
     RzGroupBox6 = MakeGroup(RzPanel7, column, "RzGroupBox6", 89);
     Label14 = MakeTitle(RzGroupBox6, "Label14", QStringLiteral("Alpha Channel"));

@@ -60,41 +60,6 @@ std::int64_t CanvasCoord(double pos) {
     return std::int64_t(std::trunc(std::clamp(pos, -1e12, 1e12)));
 }
 
-// Writes row `y` of an ie1g, ie8p, ie8g or ie16g bitmap as 24-bit colour into out (3 * width bytes).
-void RowAsRGB24(const TIEBitmap& b, int y, std::uint8_t* out) {
-    const std::uint8_t* row = b.Scanline(y);
-    const int w = b.Width();
-    switch (b.PixelFormat()) {
-        case ie1g:
-            for (int x = 0; x < w; ++x) {
-                const std::uint8_t v = ((row[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0;
-                out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = v;
-            }
-            break;
-        case ie8g:
-            for (int x = 0; x < w; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = row[x];
-            break;
-        case ie16g:
-            for (int x = 0; x < w; ++x) {
-                std::uint16_t v;
-                std::memcpy(&v, row + 2 * x, 2);
-                out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = std::uint8_t(v >> 8);
-            }
-            break;
-        case ie8p: {
-            const auto& pal = b.Palette();
-            for (int x = 0; x < w; ++x) {
-                const RGB c = row[x] < pal.size() ? pal[row[x]] : RGB{};
-                out[3 * x] = c.b; out[3 * x + 1] = c.g; out[3 * x + 2] = c.r;
-            }
-            break;
-        }
-        default:
-            std::memcpy(out, row, std::size_t(w) * 3);
-            break;
-    }
-}
-
 // Source index of destination index d when `src` samples are spread over `dst` (pixel centres).
 inline int NearestIndex(int d, int dst, int src) {
     return int((2 * std::int64_t(d) + 1) * src / (2 * std::int64_t(dst)));
@@ -111,7 +76,7 @@ void ResampleNearest(const TIEBitmap& src, int w, int h, TIEBitmap& out) {
     std::vector<std::uint8_t> row(std::size_t(sw) * 3 + 3);
     for (int y = 0; y < h; ++y) {
         const int sy = NearestIndex(y, h, sh);
-        RowAsRGB24(src, sy, row.data());
+        RowToRGB24(src, sy, row.data());
         std::uint8_t* d = out.Scanline(y);
         for (int x = 0; x < w; ++x) std::memcpy(d + 3 * x, row.data() + 3 * NearestIndex(x, w, sw), 3);
         if (outPlane) {
@@ -360,7 +325,7 @@ void MergeLayers(TIELayer& lower, TIELayer& upper, TIELayer* mask, TIEBitmap& ta
                 colour = s.bitmap->Scanline(row);
             } else {
                 buf.resize(std::size_t(s.w) * 3);
-                RowAsRGB24(*s.bitmap, row, buf.data());
+                RowToRGB24(*s.bitmap, row, buf.data());
                 colour = buf.data();
             }
             const std::uint8_t* alpha = s.alpha == Source::Alpha::Plane    ? s.AlphaRow(row)

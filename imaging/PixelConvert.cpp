@@ -63,63 +63,6 @@ double LabFInv(double t) { return t * t * t > 216.0 / 24389.0 ? t * t * t : (116
 double SrgbToLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 double LinearToSrgb(double c) { return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
 
-void RowToRGB24(const TIEBitmap& b, int y, std::uint8_t* out, std::vector<std::uint16_t>& gray) {
-    const std::uint8_t* row = b.Scanline(y);
-    const int w = b.Width();
-    switch (b.PixelFormat()) {
-        case ie1g: case ie16g: case ie32f:
-            RowToGray16(b, y, gray.data());
-            for (int x = 0; x < w; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = std::uint8_t(gray[x] >> 8);
-            break;
-        case ie8g:
-            for (int x = 0; x < w; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = row[x];
-            break;
-        case ie8p: {
-            const auto& pal = b.Palette();
-            for (int x = 0; x < w; ++x) {
-                const RGB c = row[x] < pal.size() ? pal[row[x]] : RGB{};
-                out[3 * x] = c.b; out[3 * x + 1] = c.g; out[3 * x + 2] = c.r;
-            }
-            break;
-        }
-        case ie24RGB:
-            std::memcpy(out, row, std::size_t(w) * 3);
-            break;
-        case ie32RGB:
-            for (int x = 0; x < w; ++x) std::memcpy(out + 3 * x, row + 4 * x, 3);
-            break;
-        case ieRGB48:
-            for (int x = 0; x < w; ++x)
-                for (int c = 0; c < 3; ++c) {
-                    std::uint16_t v;
-                    std::memcpy(&v, row + 6 * x + 2 * c, 2);
-                    out[3 * x + c] = std::uint8_t(v >> 8);
-                }
-            break;
-        case ieCMYK:
-            for (int x = 0; x < w; ++x) {
-                const int k = row[4 * x + 3];
-                out[3 * x + 2] = std::uint8_t((255 - row[4 * x]) * (255 - k) / 255);
-                out[3 * x + 1] = std::uint8_t((255 - row[4 * x + 1]) * (255 - k) / 255);
-                out[3 * x + 0] = std::uint8_t((255 - row[4 * x + 2]) * (255 - k) / 255);
-            }
-            break;
-        case ieCIELab:
-            for (int x = 0; x < w; ++x) {
-                const double L = row[3 * x] * 100.0 / 255.0, a = row[3 * x + 1] - 128.0, bb = row[3 * x + 2] - 128.0;
-                const double fy = (L + 16) / 116, fx = fy + a / 500, fz = fy - bb / 200;
-                const double X = 0.95047 * LabFInv(fx), Y = LabFInv(fy), Z = 1.08883 * LabFInv(fz);
-                const double r = 3.2404542 * X - 1.5371385 * Y - 0.4985314 * Z;
-                const double g = -0.9692660 * X + 1.8760108 * Y + 0.0415560 * Z;
-                const double bl = 0.0556434 * X - 0.2040259 * Y + 1.0572252 * Z;
-                out[3 * x + 2] = Clamp8(LinearToSrgb(std::clamp(r, 0.0, 1.0)) * 255);
-                out[3 * x + 1] = Clamp8(LinearToSrgb(std::clamp(g, 0.0, 1.0)) * 255);
-                out[3 * x + 0] = Clamp8(LinearToSrgb(std::clamp(bl, 0.0, 1.0)) * 255);
-            }
-            break;
-        default: std::memset(out, 0, std::size_t(w) * 3); break;
-    }
-}
 
 // --- encoding ---
 
@@ -208,6 +151,66 @@ void RGB24ToRow(const std::uint8_t* in, int w, TIEPixelFormat f, std::uint8_t* r
 
 }  // namespace
 
+void RowToRGB24(const TIEBitmap& b, int y, std::uint8_t* out) {
+    const std::uint8_t* row = b.Scanline(y);
+    const int w = b.Width();
+    switch (b.PixelFormat()) {
+        case ie1g: case ie16g: case ie32f: {
+            std::vector<std::uint16_t> gray(std::size_t(w) + 1);
+            RowToGray16(b, y, gray.data());
+            for (int x = 0; x < w; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = std::uint8_t(gray[x] >> 8);
+            break;
+        }
+        case ie8g:
+            for (int x = 0; x < w; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = row[x];
+            break;
+        case ie8p: {
+            const auto& pal = b.Palette();
+            for (int x = 0; x < w; ++x) {
+                const RGB c = row[x] < pal.size() ? pal[row[x]] : RGB{};
+                out[3 * x] = c.b; out[3 * x + 1] = c.g; out[3 * x + 2] = c.r;
+            }
+            break;
+        }
+        case ie24RGB:
+            std::memcpy(out, row, std::size_t(w) * 3);
+            break;
+        case ie32RGB:
+            for (int x = 0; x < w; ++x) std::memcpy(out + 3 * x, row + 4 * x, 3);
+            break;
+        case ieRGB48:
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    std::uint16_t v;
+                    std::memcpy(&v, row + 6 * x + 2 * c, 2);
+                    out[3 * x + c] = std::uint8_t(v >> 8);
+                }
+            break;
+        case ieCMYK:
+            for (int x = 0; x < w; ++x) {
+                const int k = row[4 * x + 3];
+                out[3 * x + 2] = std::uint8_t((255 - row[4 * x]) * (255 - k) / 255);
+                out[3 * x + 1] = std::uint8_t((255 - row[4 * x + 1]) * (255 - k) / 255);
+                out[3 * x + 0] = std::uint8_t((255 - row[4 * x + 2]) * (255 - k) / 255);
+            }
+            break;
+        case ieCIELab:
+            for (int x = 0; x < w; ++x) {
+                const double L = row[3 * x] * 100.0 / 255.0, a = row[3 * x + 1] - 128.0, bb = row[3 * x + 2] - 128.0;
+                const double fy = (L + 16) / 116, fx = fy + a / 500, fz = fy - bb / 200;
+                const double X = 0.95047 * LabFInv(fx), Y = LabFInv(fy), Z = 1.08883 * LabFInv(fz);
+                const double r = 3.2404542 * X - 1.5371385 * Y - 0.4985314 * Z;
+                const double g = -0.9692660 * X + 1.8760108 * Y + 0.0415560 * Z;
+                const double bl = 0.0556434 * X - 0.2040259 * Y + 1.0572252 * Z;
+                out[3 * x + 2] = Clamp8(LinearToSrgb(std::clamp(r, 0.0, 1.0)) * 255);
+                out[3 * x + 1] = Clamp8(LinearToSrgb(std::clamp(g, 0.0, 1.0)) * 255);
+                out[3 * x + 0] = Clamp8(LinearToSrgb(std::clamp(bl, 0.0, 1.0)) * 255);
+            }
+            break;
+        default: std::memset(out, 0, std::size_t(w) * 3); break;
+    }
+}
+
 TIEPixelFormat GateTarget(TIEPixelFormat present, std::initializer_list<TIEPixelFormat> accepted) {
     if (accepted.size() == 0 || std::find(accepted.begin(), accepted.end(), present) != accepted.end())
         return present;
@@ -240,7 +243,7 @@ void ConvertPixelFormat(TIEBitmap& bitmap, TIEPixelFormat target) {
                 RowToGray16(bitmap, y, gray.data());
                 Gray16ToRow(gray.data(), w, target, out.Scanline(y));
             } else {
-                RowToRGB24(bitmap, y, rgb.data(), gray);
+                RowToRGB24(bitmap, y, rgb.data());
                 RGB24ToRow(rgb.data(), w, target, out.Scanline(y));
             }
         }

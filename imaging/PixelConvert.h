@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <initializer_list>
 
 #include "imaging/TIEBitmap.h"
@@ -15,5 +16,9 @@ TIEPixelFormat GateTarget(TIEPixelFormat present, std::initializer_list<TIEPixel
 // all three; ie8p -> ie24RGB: palette colours. Other pairs go through 24-bit colour (or 16-bit
 // gray between the gray formats).
 void ConvertPixelFormat(TIEBitmap& bitmap, TIEPixelFormat target);
+
+// Writes row y of a bitmap of any format as 24-bit colour (blue, green, red) into out, which
+// holds 3 * Width bytes; the same colours ConvertPixelFormat(..., ie24RGB) gives.
+void RowToRGB24(const TIEBitmap& bitmap, int y, std::uint8_t* out);
 
 }  // namespace vellumor
